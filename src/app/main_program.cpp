@@ -1,0 +1,35 @@
+#include "app/main_program.h"
+
+#include "app/app.h"
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+
+namespace app {
+
+int Main(const Options& options, std::ostream& out, const TerminalFactory& openTerminal) {
+  out << "\n" << "RA-Zodo  Version " << "2.03" << "\n" << std::flush;
+  platform::MemoryBudget probe(options.memoryLimit);
+  if (probe.LargestFreeBlock() < 64000) {
+    out << platform::Cp437ToUtf8("Nicht genügend freier Speicher vorhanden!"_cp) << "\n";
+    return 0;
+  }
+  std::unique_ptr<platform::Terminal> terminal = openTerminal();
+  if (!terminal) {
+    out << platform::Cp437ToUtf8("RA-ZODO muß in einem Terminal gestartet werden."_cp) << "\n";
+    return 1;
+  }
+  int code = 0;
+  std::string text;
+  try {
+    App app(*terminal, options.memoryLimit);
+    code = app.Run(options.arguments);
+  } catch (const platform::ProgramExit& e) {
+    code = e.Code();
+    text = e.Text();
+  }
+  terminal.reset();  // the user's terminal comes back before any text is written
+  if (!text.empty()) out << platform::Cp437ToUtf8(text) << "\n";
+  return code;
+}
+
+}  // namespace app

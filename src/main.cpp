@@ -1,0 +1,32 @@
+#include <csignal>
+#include <initializer_list>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/main_program.h"
+#include "platform/console_terminal.h"
+#include "platform/cp437.h"
+#include "platform/memory_budget.h"
+#include "platform/signals.h"
+
+namespace {
+
+extern "C" void OnFatalSignal(int signo) {
+  platform::EmergencyRestoreTerminal();
+  std::signal(signo, SIG_DFL);
+  std::raise(signo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::InstallSignalHandlers();
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(s, OnFatalSignal);
+
+  app::Options options;
+  for (int i = 1; i < argc; ++i) options.arguments.push_back(platform::Utf8ToCp437(argv[i]));
+  const char* limit = std::getenv(platform::MemoryBudget::kEnvironmentVariable);
+  options.memoryLimit = platform::MemoryBudget::ParseLimit(limit ? limit : "");
+
+  return app::Main(options, std::cout, [] { return platform::OpenConsoleTerminal(); });
+}

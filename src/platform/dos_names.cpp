@@ -1,0 +1,158 @@
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+
+std::string Cut(std::string_view name) { return std::string(name.substr(0, kMaxFileName)); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    if (up(static_cast<unsigned char>(a[i])) != up(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& native) {
+  struct stat st {};
+  return ::stat(native.c_str(), &st) == 0;
+}
+
+// The entry of directory `dir` (native) matching `component` (native)
+// case-insensitively; the first in byte order wins so the choice is stable.
+std::string FindIgnoringCase(const std::string& dir, const std::string& component) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    // Compare in CP437 so umlauts of either spelling meet.
+    if (SameIgnoringCase(Utf8ToCp437(n), Utf8ToCp437(component))) matches.push_back(n);
+  }
+  ::closedir(d);
+  if (matches.empty()) return {};
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view name) { return NameToNative(ResolveName(name)); }
+
+std::string ResolveName(std::string_view name) {
+  std::string native = NameToNative(Cut(name));
+  if (native.empty() || Exists(native)) return Cut(name);
+  std::string out;
+  std::size_t pos = 0;
+  if (native[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  while (pos <= native.size()) {
+    std::size_t slash = native.find('/', pos);
+    std::string component = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!component.empty()) {
+      std::string candidate = out + component;
+      if (!Exists(candidate) && component != "." && component != "..") {
+        std::string found = FindIgnoringCase(out, component);
+        if (!found.empty()) candidate = out + found;
+      }
+      out = candidate;
+    }
+    if (slash == std::string::npos) break;
+    if (!out.empty() && out.back() != '/') out += '/';
+    pos = slash + 1;
+  }
+  return NameFromNative(out);
+}
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  std::string native = NativePath(name);
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  FILE* f = std::fopen(native.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool DirectoryExists(std::string_view name) {
+  if (name.empty()) return false;
+  struct stat st {};
+  return ::stat(NativePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithoutExtension(std::string_view name) {
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '/') break;
+    if (name[i] == '.') return std::string(name.substr(0, i));
+  }
+  return std::string(name);
+}
+
+std::string FileNamePart(std::string_view path) {
+  auto p = path.rfind('/');
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string DirectoryPart(std::string_view path) {
+  auto p = path.rfind('/');
+  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string MakeFullPath(std::string_view name) {
+  std::string n = Cut(name);
+  if (n.find('/') == std::string::npos) {
+    std::string resolved = ResolveName(n);
+    std::string dir = CurrentDirectory();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    if (!Exists(NameToNative(resolved))) {
+      resolved = UpperCaseGerman(n);
+    }
+    return Cut(dir + resolved);
+  }
+  return ResolveName(n);
+}
+
+void DeleteFile(std::string_view name) {
+  if (FileExists(name)) std::remove(NativePath(name).c_str());
+}
+
+bool MakeBackup(std::string_view name) {
+  if (!FileExists(name)) return true;
+  std::string resolved = ResolveName(name);
+  if (UpperCaseGerman(resolved).find(".BAK") != std::string::npos) return true;
+  std::string backup = WithoutExtension(resolved) + ".BAK";
+  DeleteFile(backup);  // also an older backup spelt in another case
+  return std::rename(NameToNative(resolved).c_str(), NameToNative(backup).c_str()) == 0;
+}
+
+uint64_t FileSize(std::string_view name) {
+  struct stat st {};
+  if (!FileExists(name) || ::stat(NativePath(name).c_str(), &st) != 0) return 0;
+  return uint64_t(st.st_size);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(4096);
+  if (!::getcwd(buf.data(), buf.size())) return "/";
+  return NameFromNative(buf.data());
+}
+
+bool ChangeDirectory(std::string_view name) {
+  return ::chdir(NativePath(name).c_str()) == 0;
+}
+
+}  // namespace platform

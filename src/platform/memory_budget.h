@@ -1,0 +1,71 @@
+#pragma once
+// The program's own heap budget. Every allocation whose size the program's
+// heap checks count (document lines, saved window areas, screen pages, the
+// page cache, file lists, work lines) is charged here, so that "free memory"
+// and "largest free block" have the meaning the program relies on.
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+class MemoryBudget {
+ public:
+  static constexpr std::size_t kDefaultLimit = 2 * 1024 * 1024;
+  static constexpr const char* kEnvironmentVariable = "RA_ZODO_MEMORY";
+
+  explicit MemoryBudget(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+
+  // Charges n bytes; false (and nothing charged) when they do not fit.
+  bool Reserve(std::size_t n);
+  void Release(std::size_t n);
+
+  std::size_t FreeBytes() const { return limit_ - used_; }
+  // The budget does not fragment: the largest block is all that is free.
+  std::size_t LargestFreeBlock() const { return FreeBytes(); }
+  std::size_t Used() const { return used_; }
+  std::size_t Limit() const { return limit_; }
+
+  // "2M", "512K", "64000": the limit a user sets in RA_ZODO_MEMORY; the
+  // default for an empty or unreadable value.
+  static std::size_t ParseLimit(std::string_view text);
+
+ private:
+  std::size_t limit_;
+  std::size_t used_ = 0;
+};
+
+// Holds a charge for its lifetime.
+class BudgetCharge {
+ public:
+  BudgetCharge() = default;
+  BudgetCharge(MemoryBudget& budget, std::size_t n) {
+    if (budget.Reserve(n)) {
+      budget_ = &budget;
+      n_ = n;
+    }
+  }
+  BudgetCharge(BudgetCharge&& o) noexcept : budget_(o.budget_), n_(o.n_) { o.budget_ = nullptr; }
+  BudgetCharge& operator=(BudgetCharge&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      budget_ = o.budget_;
+      n_ = o.n_;
+      o.budget_ = nullptr;
+    }
+    return *this;
+  }
+  BudgetCharge(const BudgetCharge&) = delete;
+  BudgetCharge& operator=(const BudgetCharge&) = delete;
+  ~BudgetCharge() { Reset(); }
+  explicit operator bool() const { return budget_ != nullptr; }
+  void Reset() {
+    if (budget_) budget_->Release(n_);
+    budget_ = nullptr;
+  }
+
+ private:
+  MemoryBudget* budget_ = nullptr;
+  std::size_t n_ = 0;
+};
+
+}  // namespace platform

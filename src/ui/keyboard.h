@@ -1,0 +1,110 @@
+#pragma once
+// Keyboard, mouse and system hooks: GetKey turns every key, mouse button and
+// mouse movement into one KeyCode, keeps the clock in the top row running
+// while it waits, runs the idle screen saver and lets the character pickers
+// answer Ctrl-A and Ctrl-S.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/terminal.h"
+#include "ui/keys.h"
+
+namespace ui {
+
+class Screen;
+
+struct MouseStatus {
+  int buttons = 0;  // 0 none, 1 left, 2 right, 3 both
+  int column = 0;   // 0-based cells
+  int row = 0;
+};
+
+class Keyboard {
+ public:
+  explicit Keyboard(Screen& screen);
+
+  // Waits for and returns one KeyCode; sets LastKeyLiteral.
+  KeyCode GetKey();
+  bool LastKeyLiteral() const { return lastKeyLiteral_; }
+  bool ShiftHeld() const { return shiftHeld_; }
+
+  // True when a key or a mouse press is waiting (looks without waiting).
+  bool KeyWaiting();
+  void WaitForKeyOrClick();
+  void WaitForRelease();
+  void FlushKeyboard();
+
+  bool MousePresent() const { return mousePresent_; }
+  bool MouseShown() const { return mouseShown_; }
+  MouseStatus MouseState() const { return mouse_; }
+  void ShowMouse() { mouseShown_ = mousePresent_; }
+  void HideMouse() { mouseShown_ = false; }
+  // The terminal draws its own pointer; these only keep the program's view.
+  void MoveMouse(int col, int row);
+  void SetMouseRows() {}
+
+  // Idle timers 1..3 (timer 3 is the keyboard idle time of the screen saver).
+  void IdleCheck();
+  void ResetIdleTimer();
+  bool ElapsedAtLeast(int timer, int seconds);
+
+  void RunScreenSaver();
+  void ClickSound();
+  std::string TimeText();
+  void InstallClock();
+  void RemoveClock();
+  bool ClockInstalled() const { return clockInstalled_; }
+  // Writes the clock now (the program calls it after redrawing row 1).
+  void DrawClock();
+
+  // Settings and hooks.
+  int mouseSensitivity = 7;
+  bool screenSaverEnabled = false;
+  int screenSaverDelay = 60;
+  bool screenSaverKey = true;
+  int screenSaverEffect = 0;
+  bool pickerHookEnabled = false;
+  uint8_t pickerChar = 'F';  // the current character of the ASCII table
+  std::function<bool(uint8_t&)> asciiPickerHook;
+  std::function<KeyCode()> specialCharHook;
+  bool clickEnabled = true;
+  std::function<void()> resetReaction;
+  bool resetPending = false;
+  // Runs before the program ends on SIGTERM/SIGHUP (the recovery save).
+  std::function<void()> terminateHook;
+
+  static constexpr uint8_t kClockAttribute = 79;
+
+ private:
+  // Moves terminal events into the queue; waits up to timeoutMs for the first.
+  void Pump(int timeoutMs);
+  void CheckSignals();
+  int SecondsSinceMidnight();
+  // The next queued event turned into a key code, or nothing.
+  bool TakeCode(KeyCode& code, bool& literal);
+  void HandleResize();
+
+  Screen& screen_;
+  platform::Terminal& terminal_;
+  std::deque<platform::InputEvent> queue_;
+  bool lastKeyLiteral_ = true;
+  bool shiftHeld_ = false;
+  bool mousePresent_ = false;
+  bool mouseShown_ = false;
+  MouseStatus mouse_;
+  int restColumn_ = -1, restRow_ = -1;
+  struct Timer {
+    bool started = false;
+    int start = 0;
+  };
+  std::array<Timer, 4> timers_{};
+  bool clockInstalled_ = false;
+  int lastClockSecond_ = -1;
+  std::minstd_rand random_;
+};
+
+}  // namespace ui
