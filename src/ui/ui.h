@@ -16,6 +16,9 @@ struct Ui {
   Screen screen;
   Keyboard keyboard;
   Colours colours;
+  // How the last menu, field, button bar, text area or input box was left:
+  // 0 accepted, 1 cancelled, 2 left upward, 3 left downward.
+  uint8_t lastExit = 0;
 };
 
 }  // namespace ui
