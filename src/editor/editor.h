@@ -10,6 +10,7 @@
 
 #include "editor/line_store.h"
 #include "platform/memory_budget.h"
+#include "ui/keys.h"
 #include "ui/ui.h"
 
 namespace editor {
@@ -88,6 +89,27 @@ struct Editor {
   void ShowKeyLine(const std::string& text);
   void PushMessage(const std::string& text);
   void PopMessage();
+  // A small window with one line ("... wird geladen"), until HideWindow.
+  void ShowWindow(const std::string& text);
+  void HideWindow();
+
+  // File selection and menus of the interface layer.
+  std::string SelectFile(const std::string& mask);  // "\x1b" when cancelled
+  std::string SelectAnyFile() { return SelectFile("*.*"); }
+  void RestoreStartDirectory();
+  std::string FileBoxHint() const;
+  bool allowDriveChange = false;
+  void PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items);
+  void CloseMenu();
+  // Called by the menus with every key: may change it, or end the menu by
+  // clearing `running`.
+  using MenuKeyHook = std::function<void(ui::KeyCode& key, int choice, bool& running)>;
+  void SetMenuKeyHook(MenuKeyHook hook);
+
+  // The directory the program started in: the configuration and the pick
+  // list live there whatever directory a file box left current.
+  std::string startDirectory;
+  std::string HomeFile(const std::string& name) const;
   // The tall-screen switch moved the bottom row: the message line follows.
   void OnScreenRowsChanged();
 };

@@ -10,6 +10,7 @@
 #include "editor/pick_list.h"
 #include "editor/search.h"
 #include "editor/text_files.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace editor {
