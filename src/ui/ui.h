@@ -6,13 +6,14 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
+#include "ui/menus.h"
 #include "ui/screen.h"
 
 namespace ui {
 
 struct Ui {
   Ui(platform::Terminal& terminal, platform::MemoryBudget& budget)
-      : screen(terminal, budget), keyboard(screen), dialogs(*this) {}
+      : screen(terminal, budget), keyboard(screen), dialogs(*this), menus(*this) {}
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
@@ -24,6 +25,8 @@ struct Ui {
   uint8_t lastExit = 0;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
+  // The pull-down menu engine: open menus, their settings and key hook.
+  Menus menus;
 };
 
 }  // namespace ui
