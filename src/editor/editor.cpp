@@ -54,6 +54,12 @@ void Editor::PushMessage(const std::string& text) { ui.dialogs.messageLine.Push(
 
 void Editor::PopMessage() { ui.dialogs.messageLine.Pop(); }
 
+void Editor::PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items) {
+  ui.menus.PullMenu(choice, x, y, title, items);
+}
+
+void Editor::CloseMenu() { ui.menus.CloseMenu(); }
+
 void Editor::OnScreenRowsChanged() {
   const auto& c = ui.colours;
   ui.dialogs.messageLine.Init(ui.screen.ScreenLines(), 1, 80, c.messageFg, c.messageBg);
