@@ -11,8 +11,7 @@ namespace ui {
 
 using platform::InputEvent;
 
-Keyboard::Keyboard(Screen& screen)
-    : screen_(screen), terminal_(screen.Term()) {
+Keyboard::Keyboard(Screen& screen) : screen_(screen), terminal_(screen.Term()) {
   mousePresent_ = terminal_.HasMouse();
   random_.seed(uint32_t(screen_.GetClock().MonotonicMs() & 0x7FFFFFFF) + 1);
   // Until the dialog layer and the pickers install their own: a tone for the
@@ -216,9 +215,13 @@ void Keyboard::MoveMouse(int col, int row) {
 
 // --- Timers, clock, sounds ----------------------------------------------
 
-int Keyboard::SecondsSinceMidnight() { return screen_.GetClock().Now().SecondsSinceMidnight(); }
+int Keyboard::SecondsSinceMidnight() {
+  return screen_.GetClock().Now().SecondsSinceMidnight();
+}
 
-void Keyboard::ResetIdleTimer() { timers_[3] = Timer{true, SecondsSinceMidnight()}; }
+void Keyboard::ResetIdleTimer() {
+  timers_[3] = Timer{true, SecondsSinceMidnight()};
+}
 
 bool Keyboard::ElapsedAtLeast(int timer, int seconds) {
   if (timer < 1 || timer > 3) return false;
@@ -249,7 +252,9 @@ void Keyboard::InstallClock() {
   DrawClock();
 }
 
-void Keyboard::RemoveClock() { clockInstalled_ = false; }
+void Keyboard::RemoveClock() {
+  clockInstalled_ = false;
+}
 
 void Keyboard::DrawClock() {
   if (clockInstalled_) screen_.WriteAttrAt(73, 1, kClockAttribute, TimeText());
@@ -261,7 +266,8 @@ void Keyboard::RunScreenSaver() {
   // The saver keeps the picture in screen page 10. When the memory budget
   // cannot hold it, the saver is left out: ending the program with a toolkit
   // error here would lose the unsaved document.
-  if (!screen_.PageSaved(10) && screen_.Budget().LargestFreeBlock() < std::size_t(Screen::kPageBytes)) {
+  if (!screen_.PageSaved(10) &&
+      screen_.Budget().LargestFreeBlock() < std::size_t(Screen::kPageBytes)) {
     ResetIdleTimer();
     return;
   }
