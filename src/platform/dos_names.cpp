@@ -65,7 +65,9 @@ bool IsRegularFile(const std::string& native) {
 
 }  // namespace
 
-std::string NativePath(std::string_view name) { return NameToNative(ResolveName(name)); }
+std::string NativePath(std::string_view name) {
+  return NameToNative(ResolveName(name));
+}
 
 std::string ResolveName(std::string_view name) {
   std::string native = NameToNative(Cut(name));
@@ -78,7 +80,8 @@ std::string ResolveName(std::string_view name) {
   }
   while (pos <= native.size()) {
     std::size_t slash = native.find('/', pos);
-    std::string component = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    std::string component =
+        native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (!component.empty()) {
       std::string candidate = out + component;
       if (!Exists(candidate) && component != "." && component != "..") {
