@@ -6,6 +6,7 @@
 #include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
+#include "ui/text_area.h"
 
 namespace ui {
 
@@ -19,6 +20,7 @@ struct Ui {
   // How the last menu, field, button bar, text area or input box was left:
   // 0 accepted, 1 cancelled, 2 left upward, 3 left downward.
   uint8_t lastExit = 0;
+  TextAreaState textArea;
 };
 
 }  // namespace ui
