@@ -3,6 +3,7 @@
 // keyboard, the colour settings and the shared dialog objects.
 #include "platform/memory_budget.h"
 #include "platform/terminal.h"
+#include "ui/choice_list.h"
 #include "ui/colours.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
@@ -21,6 +22,7 @@ struct Ui {
   // 0 accepted, 1 cancelled, 2 left upward, 3 left downward.
   uint8_t lastExit = 0;
   TextAreaState textArea;
+  ChoiceListState choiceList;
 };
 
 }  // namespace ui
