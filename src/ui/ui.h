@@ -5,6 +5,7 @@
 #include "platform/terminal.h"
 #include "ui/choice_list.h"
 #include "ui/colours.h"
+#include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/text_area.h"
@@ -13,7 +14,9 @@ namespace ui {
 
 struct Ui {
   Ui(platform::Terminal& terminal, platform::MemoryBudget& budget)
-      : screen(terminal, budget), keyboard(screen) {}
+      : screen(terminal, budget), keyboard(screen), dialogs(*this) {}
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
 
   Screen screen;
   Keyboard keyboard;
@@ -23,6 +26,8 @@ struct Ui {
   uint8_t lastExit = 0;
   TextAreaState textArea;
   ChoiceListState choiceList;
+  // The shared dialog objects (they use everything above).
+  Dialogs dialogs;
 };
 
 }  // namespace ui
