@@ -6,6 +6,7 @@
 #include "ui/choice_list.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/fields.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/text_area.h"
@@ -26,6 +27,7 @@ struct Ui {
   uint8_t lastExit = 0;
   TextAreaState textArea;
   ChoiceListState choiceList;
+  FieldState fields;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
 };
