@@ -415,12 +415,15 @@ TEST_F(KeyboardTest, TheResetReactionRunsInTheKeyWait) {
   EXPECT_GE(reactedAt, start + 2000);
 
   // Without the dialog layer: the tone.
-  test::HeadlessUi plain;
-  plain.ui.keyboard.resetPending = true;
-  plain.terminal.PushKey('c', true);
-  EXPECT_EQ(plain.ui.keyboard.GetKey(), 'c');
-  EXPECT_EQ(plain.terminal.Bells(), 1);
-  EXPECT_FALSE(plain.ui.keyboard.resetPending);
+  platform::HeadlessTerminal plainTerminal;
+  platform::MemoryBudget plainBudget;
+  ui::Screen plainScreen(plainTerminal, plainBudget);
+  ui::Keyboard plainKeyboard(plainScreen);
+  plainKeyboard.resetPending = true;
+  plainTerminal.PushKey('c', true);
+  EXPECT_EQ(plainKeyboard.GetKey(), 'c');
+  EXPECT_EQ(plainTerminal.Bells(), 1);
+  EXPECT_FALSE(plainKeyboard.resetPending);
 }
 
 TEST_F(KeyboardTest, TerminationSignalsRunTheHookAndEnd) {

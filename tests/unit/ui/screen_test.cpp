@@ -487,7 +487,7 @@ TEST_F(ScreenTest, ReadsAreRelativeToTheTextWindowAndMoveTheCursor) {
 
 TEST(FrameWindowTest, ColoursTitleOpenRedrawClose) {
   test::HeadlessUi mono(25, false);
-  ui::FrameWindow grey(mono.ui.screen);
+  ui::FrameWindow grey(mono.ui);
   grey.SetColours(14, 4);
   EXPECT_EQ(grey.foreground, 7);
   EXPECT_EQ(grey.background, 0);
@@ -496,7 +496,7 @@ TEST(FrameWindowTest, ColoursTitleOpenRedrawClose) {
   Screen& s = h.ui.screen;
   PaintPicture(s);
   const auto before = s.Grid().Snapshot();
-  ui::FrameWindow w(s);
+  ui::FrameWindow w(h.ui);
   w.SetTitle(std::string(45, 't'));
   EXPECT_EQ(w.title.size(), 40u);
   w.Open(5, 3, 30, 9, 14, 4, 2, "M/Box", true, true);
