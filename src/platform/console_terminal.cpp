@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <bitset>
 #include <cerrno>
@@ -182,9 +183,13 @@ class ConsoleTerminal : public Terminal {
     curs_set(0);
     if (has_colors()) {
       start_color();
-      depth_ = COLORS >= 16 && COLOR_PAIRS > 256 ? ColourDepth::Sixteen : ColourDepth::Eight;
+      depth_ = COLORS >= 16 && COLOR_PAIRS >= 256 ? ColourDepth::Sixteen : ColourDepth::Eight;
+      // Pair 0 is grey on black, the PC's normal colours, so that the 64
+      // pairs of an 8-colour terminal suffice.
+      assume_default_colors(7, 0);
     }
     linuxConsole_ = term.rfind("linux", 0) == 0;
+    noCursorCapability_ = TermString("civis").empty();
     erasesWithColour_ = depth_ != ColourDepth::Mono && tigetflag(const_cast<char*>("bce")) > 0;
     const std::string cup = TermString("cup");
     const bool ansi = cup.rfind("\x1b[", 0) == 0 && cup.find("%p1%d;%p2%dH") != std::string::npos;
@@ -225,7 +230,7 @@ class ConsoleTerminal : public Terminal {
     emergency.open = 1;
 
     Send(kMouseOn);
-    last_.fill(Cell{0, 0});  // nothing sent yet
+    ForgetShown();  // nothing sent yet
   }
 
   ~ConsoleTerminal() override {
@@ -356,7 +361,7 @@ class ConsoleTerminal : public Terminal {
   }
 
   void ClearAll() {
-    last_.fill(Cell{0, 0});
+    ForgetShown();
     if (direct_) {
       Send("\x1b[0m\x1b[H\x1b[2J");
       pen_ = Pen{};
@@ -372,35 +377,44 @@ class ConsoleTerminal : public Terminal {
 
   void PresentDirect(CellGrid& grid) {
     out_.clear();
+    const auto [scrollTop, scrollBottom] = Scroll(grid);
     for (int r = 0; r < grid.Rows(); ++r) {
-      const auto& d = grid.RowDamage(r);
+      CellGrid::Damage d = grid.RowDamage(r);
+      if (r >= scrollTop && r <= scrollBottom) d = CellGrid::Damage{0, CellGrid::kColumns - 1};
       for (int c = d.first; c <= d.last; ++c) {
         const int i = r * CellGrid::kColumns + c;
         const Cell cell = grid.Get(i);
-        if (cell == last_[std::size_t(i)]) continue;
+        if (shown_[std::size_t(i)].Is(cell)) continue;
         MoveTo(r, c);
         SetPen(PenFor(cell.attr, depth_));
         if (const int run = BlankRun(grid, r, c, d.last); run > 0) {
           // A run of blanks is erased in the pen's background (ECH); the
           // cursor stays where it is.
-          out_ += "\x1b[" + std::to_string(run) + "X";
-          for (int k = 0; k < run; ++k) last_[std::size_t(i + k)] = cell;
+          if (c + run == CellGrid::kColumns && columns_ == CellGrid::kColumns) {
+            out_ += "\x1b[K";  // to the end of the row
+          } else {
+            out_ += "\x1b[";
+            out_ += std::to_string(run);
+            out_ += 'X';
+          }
+          for (int k = 0; k < run; ++k) shown_[std::size_t(i + k)] = Shown{cell, true};
+          if (c + run == CellGrid::kColumns) break;
           c += run - 1;
           continue;
         }
         out_ += glyphs_.utf8[cell.ch];
-        last_[std::size_t(i)] = cell;
+        shown_[std::size_t(i)] = Shown{cell, true};
         ++column_;
         if (column_ >= columns_) posKnown_ = false;  // the terminal may wait to wrap
       }
     }
     if (grid.cursorShape == CursorShape::Hidden) {
-      if (cursorShown_) out_ += "\x1b[?25l";
-      cursorShown_ = false;
+      if (cursorShown_ != 0) out_ += "\x1b[?25l";
+      cursorShown_ = 0;
     } else {
       MoveTo(grid.cursorRow, grid.cursorColumn);
-      if (!cursorShown_) out_ += "\x1b[?25h";
-      cursorShown_ = true;
+      if (cursorShown_ != 1) out_ += "\x1b[?25h";
+      cursorShown_ = 1;
     }
     if (grid.cursorShape != CursorShape::Hidden && grid.cursorShape != lastShape_) {
       lastShape_ = grid.cursorShape;
@@ -409,6 +423,69 @@ class ConsoleTerminal : public Terminal {
     Send(out_);
   }
 
+  bool RowShows(const CellGrid& grid, int newRow, int oldRow) const {
+    const Cell* now = grid.Data() + newRow * CellGrid::kColumns;
+    const Shown* shown = shown_.data() + oldRow * CellGrid::kColumns;
+    for (int c = 0; c < CellGrid::kColumns; ++c)
+      if (!shown[c].Is(now[c])) return false;
+    return true;
+  }
+
+  // When rows of the picture moved up or down (the editor scrolls), the
+  // terminal moves them in a scrolling region and only the rows that came new
+  // are sent. Returns the region's rows (first > last when nothing scrolled).
+  std::pair<int, int> Scroll(const CellGrid& grid) {
+    const int rows = grid.Rows();
+    int damaged = 0;
+    for (int r = 0; r < rows; ++r) damaged += grid.RowDamage(r).first <= grid.RowDamage(r).last;
+    if (damaged < kMinScrollGain) return {1, 0};
+    int bestGain = 0, bestShift = 0, bestStart = 0, bestEnd = 0;
+    for (int shift : {1, -1, 2, -2, 3, -3}) {
+      int start = -1, gain = 0;
+      for (int r = 0; r <= rows; ++r) {
+        const int from = r + shift;
+        const bool moved = r < rows && from >= 0 && from < rows && RowShows(grid, r, from);
+        if (moved) {
+          if (start < 0) start = r, gain = 0;
+          if (!RowShows(grid, r, r)) ++gain;
+          continue;
+        }
+        if (start >= 0 && gain > bestGain) {
+          bestGain = gain, bestShift = shift, bestStart = start, bestEnd = r - 1;
+        }
+        start = -1;
+      }
+    }
+    if (bestGain < kMinScrollGain) return {1, 0};
+    // Rows top..bottom move by the shift: up (the bottom rows come new) or down.
+    const int n = std::abs(bestShift);
+    const int top = bestShift > 0 ? bestStart : bestStart - n;
+    const int bottom = bestShift > 0 ? bestEnd + n : bestEnd;
+    out_ += "\x1b[0m\x1b[";
+    out_ += std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+    if (bestShift > 0) {
+      out_ += "\x1b[" + std::to_string(bottom + 1) + "H";
+      out_.append(std::size_t(n), '\n');
+    } else {
+      out_ += "\x1b[" + std::to_string(top + 1) + "H";
+      for (int k = 0; k < n; ++k) out_ += "\x1bM";
+    }
+    out_ += "\x1b[r";
+    pen_ = Pen{};
+    penKnown_ = true;
+    posKnown_ = false;
+    auto row = [&](int r) { return shown_.begin() + r * CellGrid::kColumns; };
+    if (bestShift > 0) {
+      for (int r = top; r <= bottom - n; ++r) std::copy(row(r + n), row(r + n + 1), row(r));
+      for (int r = bottom - n + 1; r <= bottom; ++r) std::fill(row(r), row(r + 1), Shown{});
+    } else {
+      for (int r = bottom; r >= top + n; --r) std::copy(row(r - n), row(r - n + 1), row(r));
+      for (int r = top; r < top + n; ++r) std::fill(row(r), row(r + 1), Shown{});
+    }
+    return {top, bottom};
+  }
+  static constexpr int kMinScrollGain = 3;
+
   // The length of the run of equal blank cells from (r, c) to column last
   // when erasing it is cheaper than writing it; 0 otherwise.
   int BlankRun(const CellGrid& grid, int r, int c, int last) const {
@@ -416,8 +493,15 @@ class ConsoleTerminal : public Terminal {
     const int i = r * CellGrid::kColumns + c;
     const Cell cell = grid.Get(i);
     if (cell.ch != ' ') return 0;
+    // Past the damaged range the run goes on over cells already showing the
+    // same blank, so that a row's blank end becomes one erase to its end.
     int run = 1;
-    while (c + run <= last && grid.Get(i + run) == cell) ++run;
+    while (c + run < CellGrid::kColumns && grid.Get(i + run) == cell &&
+           (c + run <= last || shown_[std::size_t(i + run)].Is(cell)))
+      ++run;
+    if (c + run < CellGrid::kColumns) {
+      while (run > 1 && c + run - 1 > last) --run;  // an erase in the middle ends in the damage
+    }
     return run >= kMinBlankRun ? run : 0;
   }
   static constexpr int kMinBlankRun = 12;
@@ -457,14 +541,14 @@ class ConsoleTerminal : public Terminal {
         AppendCsi(fromLeft, c, 'C');
         rel += back.size() <= fromLeft.size() ? back : fromLeft;
       }
+      if (r == row_ + 1 && c == 0 && r < rows_ - 1) rel = "\r\n";
       if (rel.size() < best.size()) best = rel;
       if (r == row_ && c > column_ && c - column_ <= 8 && penKnown_) {
         std::string again;
         for (int k = column_; k < c; ++k) {
-          const Cell shown = last_[std::size_t(r * CellGrid::kColumns + k)];
-          if (shown.ch == 0 && shown.attr == 0) break;  // not sent yet
-          if (!(PenFor(shown.attr, depth_) == pen_)) break;
-          again += glyphs_.utf8[shown.ch];
+          const Shown& shown = shown_[std::size_t(r * CellGrid::kColumns + k)];
+          if (!shown.known || !(PenFor(shown.cell.attr, depth_) == pen_)) break;
+          again += glyphs_.utf8[shown.cell.ch];
           if (k == c - 1 && again.size() < best.size()) best = again;
         }
       }
@@ -506,15 +590,15 @@ class ConsoleTerminal : public Terminal {
       for (int c = d.first; c <= d.last; ++c) {
         const int i = r * CellGrid::kColumns + c;
         const Cell cell = grid.Get(i);
-        if (cell == last_[std::size_t(i)]) continue;
-        last_[std::size_t(i)] = cell;
+        if (shown_[std::size_t(i)].Is(cell)) continue;
+        shown_[std::size_t(i)] = Shown{cell, true};
         PutNcurses(r, c, cell);
       }
     }
     if (grid.cursorShape == CursorShape::Hidden) {
-      curs_set(0);
+      CursesCursor(false);
     } else {
-      curs_set(1);
+      CursesCursor(true);
       move(grid.cursorRow, grid.cursorColumn);
     }
     refresh();
@@ -534,15 +618,24 @@ class ConsoleTerminal : public Terminal {
     if (p.underline) attrs |= A_UNDERLINE;
     short pair = 0;
     if (depth_ != ColourDepth::Mono) {
-      const int index = 1 + p.fg * 16 + p.bg;
-      if (!pairMade_[std::size_t(index)]) {
-        init_pair(short(index), short(p.fg), short(p.bg));
-        pairMade_[std::size_t(index)] = true;
+      const int n = depth_ == ColourDepth::Sixteen ? 16 : 8;
+      const int index = p.fg * n + p.bg, normal = 7 * n;
+      pair = short(index == normal ? 0 : index < normal ? index + 1 : index);
+      if (pair != 0 && !pairMade_[std::size_t(pair)]) {
+        init_pair(pair, short(p.fg), short(p.bg));
+        pairMade_[std::size_t(pair)] = true;
       }
-      pair = short(index);
     }
     setcchar(&cc, wc, attrs, pair, nullptr);
     mvadd_wch(r, c, &cc);
+  }
+
+  // Terminals without the capability get the private mode sequence.
+  void CursesCursor(bool visible) {
+    curs_set(visible ? 1 : 0);
+    if (noCursorCapability_ && cursorShown_ != int(visible))
+      Send(visible ? "\x1b[?25h" : "\x1b[?25l");
+    cursorShown_ = visible;
   }
 
   // --- Window too small, resize ----------------------------------------------
@@ -592,15 +685,15 @@ class ConsoleTerminal : public Terminal {
       pen_ = Pen{};
       penKnown_ = true;
       posKnown_ = false;
-      cursorShown_ = false;
+      cursorShown_ = 0;
     } else {
       erase();
       for (std::size_t k = 0; k < noticeLines.size() && int(k) < rows_; ++k)
         mvaddnstr(int(k), 0, noticeLines[k].c_str(), -1);
-      curs_set(0);
+      CursesCursor(false);
       refresh();
     }
-    last_.fill(Cell{0, 0});
+    ForgetShown();
   }
 
   void Resize() {
@@ -629,18 +722,25 @@ class ConsoleTerminal : public Terminal {
   bool direct_ = true;
   bool erasesWithColour_ = false;  // erased cells take the background colour (bce)
   bool linuxConsole_ = false;
+  bool noCursorCapability_ = false;
   bool paletteChanged_ = false;
   int rows_ = 25, columns_ = 80;
   int escapeDelayMs_ = KeyDecoder::kEscapeDelayMs;
   int64_t lastByteMs_ = 0;
 
   // What the terminal shows.
-  std::array<Cell, CellGrid::kColumns * CellGrid::kMaxRows> last_{};
+  struct Shown {
+    Cell cell;
+    bool known = false;
+    bool Is(const Cell& c) const { return known && cell == c; }
+  };
+  void ForgetShown() { shown_.fill(Shown{}); }
+  std::array<Shown, CellGrid::kColumns * CellGrid::kMaxRows> shown_{};
   int lastRows_ = -1;
   bool tooSmallShown_ = false;
   int noticeRows_ = -1, noticeColumns_ = -1;
   CursorShape lastShape_ = CursorShape::Hidden;
-  bool cursorShown_ = false;
+  int cursorShown_ = -1;  // -1 not known
   // The direct writer's idea of the terminal's cursor and pen.
   std::string out_;
   bool posKnown_ = false;
