@@ -24,8 +24,13 @@ std::filesystem::path MakeTempDirectory() {
 }  // namespace
 
 std::string ProgramPath() {
-  const char* path = std::getenv("RAZODO_BINARY");
-  return path ? path : "";
+  if (const char* path = std::getenv("RAZODO_BINARY"); path && *path) return path;
+  // Run by hand from the build tree: build/tests/e2e_tests next to build/ra-zodo.
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  auto beside = self.parent_path().parent_path() / "ra-zodo";
+  return std::filesystem::exists(beside, ec) ? beside.string() : "";
 }
 
 PtySession::PtySession(int rows, int columns)

@@ -91,7 +91,8 @@ class PtySession {
   std::string output_;
 };
 
-// The program under test (RAZODO_BINARY, set by the test build).
+// The program under test: RAZODO_BINARY (set by the test build), else the
+// ra-zodo beside the test program's folder.
 std::string ProgramPath();
 
 }  // namespace e2e
