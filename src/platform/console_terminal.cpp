@@ -192,6 +192,7 @@ class ConsoleTerminal : public Terminal {
     noCursorCapability_ = TermString("civis").empty();
     erasesWithColour_ = depth_ != ColourDepth::Mono && tigetflag(const_cast<char*>("bce")) > 0;
     const std::string cup = TermString("cup");
+    usable_ = !cup.empty();
     const bool ansi = cup.rfind("\x1b[", 0) == 0 && cup.find("%p1%d;%p2%dH") != std::string::npos;
     direct_ = options.output == ConsoleOutput::Direct ||
               (options.output == ConsoleOutput::Automatic && ansi);
@@ -249,6 +250,9 @@ class ConsoleTerminal : public Terminal {
     ::tcsetattr(inFd_, TCSAFLUSH, &emergency.modes);
     Send("\x1b[?25h");
   }
+
+  // A terminal that cannot place its cursor (TERM=dumb) cannot show the program.
+  bool Usable() const { return usable_; }
 
   int Rows() const override { return rows_; }
   int Columns() const override { return columns_; }
@@ -339,6 +343,18 @@ class ConsoleTerminal : public Terminal {
       out += buf;
     }
     Send(out);
+    if (!paletteChanged_) {
+      // The fatal-signal path gives the palette back too.
+      constexpr std::string_view kResetPalette = "\x1b]104\x07";
+      emergency.open = 0;
+      if (emergency.restoreLength + kResetPalette.size() <= sizeof emergency.restore) {
+        std::memmove(emergency.restore + kResetPalette.size(), emergency.restore,
+                     emergency.restoreLength);
+        std::memcpy(emergency.restore, kResetPalette.data(), kResetPalette.size());
+        emergency.restoreLength += kResetPalette.size();
+      }
+      emergency.open = 1;
+    }
     paletteChanged_ = true;
     return true;
   }
@@ -722,6 +738,7 @@ class ConsoleTerminal : public Terminal {
   bool direct_ = true;
   bool erasesWithColour_ = false;  // erased cells take the background colour (bce)
   bool linuxConsole_ = false;
+  bool usable_ = true;
   bool noCursorCapability_ = false;
   bool paletteChanged_ = false;
   int rows_ = 25, columns_ = 80;
@@ -759,7 +776,9 @@ class ConsoleTerminal : public Terminal {
 
 std::unique_ptr<Terminal> OpenConsoleTerminal(const ConsoleOptions& options) {
   if (!::isatty(options.inputFd) || !::isatty(options.outputFd)) return nullptr;
-  return std::make_unique<ConsoleTerminal>(options);
+  auto terminal = std::make_unique<ConsoleTerminal>(options);
+  if (!terminal->Usable()) return nullptr;
+  return terminal;
 }
 
 std::unique_ptr<Terminal> OpenConsoleTerminal() {

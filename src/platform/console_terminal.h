@@ -29,7 +29,8 @@ struct ConsoleOptions {
   int escapeDelayMs = -1;  // -1: $ESCDELAY, else the decoder's default
 };
 
-// On standard input and output; nullptr when they are not a terminal. The
+// On standard input and output; nullptr when they are not a terminal or the
+// terminal cannot place its cursor (TERM=dumb). The
 // environment variable RAZODO_OUTPUT (direct, ncurses) chooses the writer.
 std::unique_ptr<Terminal> OpenConsoleTerminal();
 // On the given terminal (the benchmark and the tests use a pseudo-terminal).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <random>
 #include <sstream>
@@ -74,6 +75,7 @@ class Rig {
   // Reads what the backend sent; returns the byte count.
   std::size_t Pump() {
     std::size_t total = 0;
+    // (sent keeps what came since the last Present or clear)
     char buf[65536];
     for (;;) {
       ssize_t n = ::read(master, buf, sizeof buf);
@@ -408,6 +410,26 @@ TEST_P(BothWriters, KeysArriveThroughTheTerminal) {
   for (int k = 0; k < 3 && events.empty(); ++k) events = rig.Events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, 191);
+}
+
+TEST_P(BothWriters, SoftColoursSetThePaletteUntilTheEnd) {
+  Rig rig(Xterm());
+  std::array<std::array<uint8_t, 3>, 16> soft{};
+  soft[1] = {5, 16, 31};  // PC blue, ANSI colour 4
+  soft[6] = {25, 25, 13};  // PC brown, ANSI colour 3
+  ASSERT_TRUE(rig.terminal->SetPalette(soft));
+  rig.Pump();
+  EXPECT_NE(rig.sent.find("\x1b]4;4;rgb:14/40/7d"), std::string::npos);
+  EXPECT_NE(rig.sent.find("\x1b]4;3;rgb:65/65/34"), std::string::npos);
+  rig.sent.clear();
+  rig.terminal.reset();
+  rig.Pump();
+  EXPECT_NE(rig.sent.find("\x1b]104"), std::string::npos) << "the palette is given back";
+}
+
+TEST(ConsoleTerminal, EightColourTerminalsKeepTheirPalette) {
+  Rig rig({"xterm", ConsoleOutput::Direct, Depth::Eight});
+  EXPECT_FALSE(rig.terminal->SetPalette({}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BothWriters,

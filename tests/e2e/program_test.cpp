@@ -133,4 +133,14 @@ TEST(Program, StartedInASmallWindow) {
   ExpectTerminalGivenBack(s);
 }
 
+TEST(Program, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  PtySession s;
+  s.term = "dumb";
+  ASSERT_TRUE(s.Start());
+  e2e::ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.Dump();
+  EXPECT_EQ(end.code, 1);
+  EXPECT_TRUE(s.Screen().Contains("in einem Terminal gestartet werden")) << s.Dump();
+}
+
 }  // namespace
