@@ -5,7 +5,7 @@
 // of 80 x 25 with TERM=xterm-256color; the program prints one table.
 //
 //   cmake -S . -B build-bench -DRAZODO_BENCH=ON && cmake --build build-bench --target terminal_bytes
-//   build-bench/bench/terminal/terminal_bytes
+//   build-bench/bench/terminal/terminal_bytes   (BENCH_DUMP=1: the bytes to stderr)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -86,8 +86,11 @@ struct EditorPicture {
   }
   void Text(CellGrid& g) const {
     for (int r = 0; r < 22; ++r) {
-      int n = (topLine + r) % 30;
-      std::string s = n < 11 ? kText[n] : n < 22 ? kText[n - 11] : "";
+      // Every line differs from the others (a line number at its end), as
+      // the lines of a real document mostly do.
+      int n = (topLine + r) % 13;
+      std::string s = n < 11 ? kText[n] : "";
+      if (!s.empty()) s += "  (" + std::to_string(topLine + r + 1) + ")";
       s.resize(80, ' ');
       Write(g, 1, 3 + r, 0x17, s);
     }
