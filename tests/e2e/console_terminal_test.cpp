@@ -20,6 +20,11 @@
 #include "platform/signals.h"
 #include "vterm_screen.h"
 
+// ncurses keeps an index of the colour pairs (a tsearch tree) of which
+// delscreen leaves a node or two behind; it does not grow within a run, but
+// this program opens many screens.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
+
 namespace {
 
 using platform::Cell;
