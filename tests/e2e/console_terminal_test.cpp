@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "vterm_screen.h"
+#include "xterm_keys.h"
 
 // ncurses keeps an index of the colour pairs (a tsearch tree) of which
 // delscreen leaves a node or two behind; it does not grow within a run, but
@@ -435,6 +436,28 @@ TEST_P(BothWriters, SoftColoursSetThePaletteUntilTheEnd) {
 TEST(ConsoleTerminal, EightColourTerminalsKeepTheirPalette) {
   Rig rig({"xterm", ConsoleOutput::Direct, Depth::Eight});
   EXPECT_FALSE(rig.terminal->SetPalette({}));
+}
+
+TEST(ConsoleTerminal, EveryKeyOfTheKeyboardTableArrivesAsItsCode) {
+  Rig rig({"xterm-256color", ConsoleOutput::Direct, Depth::Sixteen});
+  const auto keys = e2e::xterm::KeyboardTable();
+  std::string typed;
+  for (const auto& k : keys) typed += k.bytes;
+  rig.Type(typed);  // as fast as a paste
+  std::vector<InputEvent> events;
+  for (int k = 0; k < 20 && events.size() < keys.size(); ++k) {
+    auto more = rig.Events(200);
+    events.insert(events.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(events.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(events[i].kind, InputEvent::Kind::Key) << keys[i].name;
+    EXPECT_EQ(int(events[i].code), keys[i].code) << keys[i].name;
+  }
+  rig.Type(e2e::xterm::kEsc);
+  events = rig.Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, 27) << "Esc";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, BothWriters,
