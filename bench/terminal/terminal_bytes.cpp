@@ -4,8 +4,8 @@
 // dialog box opening. Both writers run the same script on a pseudo-terminal
 // of 80 x 25 with TERM=xterm-256color; the program prints one table.
 //
-//   cmake -S . -B build-bench -DRAZODO_BENCH=ON && cmake --build build-bench --target terminal_bytes
-//   build-bench/bench/terminal/terminal_bytes   (BENCH_DUMP=1: the bytes to stderr)
+//   cmake -S . -B build-bench -DRAZODO_BENCH=ON && cmake --build build-bench --target
+//   terminal_bytes build-bench/bench/terminal/terminal_bytes   (BENCH_DUMP=1: the bytes to stderr)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -64,14 +64,17 @@ const char* kText[] = {
     "Sehr geehrte Damen und Herren,",
     "",
     "wir bedanken uns f\x81r Ihre Anfrage vom 12. M\x84rz und senden Ihnen",
-    "anbei unser Angebot \x81""ber die Lieferung von 250 St\x81""ck",
+    "anbei unser Angebot \x81"
+    "ber die Lieferung von 250 St\x81"
+    "ck",
     "Aktenordnern in den Farben blau, gr\x81n und grau.",
     "",
     "Die Preise verstehen sich zuz\x81glich der gesetzlichen",
     "Mehrwertsteuer. Bei Abnahme der gesamten Menge gew\x84hren wir",
     "einen Rabatt von 3 %.",
     "",
-    "Mit freundlichen Gr\x81\xE1""en",
+    "Mit freundlichen Gr\x81\xE1"
+    "en",
 };
 
 // The editor's picture: status line, ruler, text, key line.
@@ -80,7 +83,9 @@ struct EditorPicture {
   int topLine = 0;
   void Status(CellGrid& g) const {
     char buf[81];
-    std::snprintf(buf, sizeof buf, " BRIEF.TXT   Zeile %4d  Spalte %3d   Einf\x81gen   Einr\x81""cken      ",
+    std::snprintf(buf, sizeof buf,
+                  " BRIEF.TXT   Zeile %4d  Spalte %3d   Einf\x81gen   Einr\x81"
+                  "cken      ",
                   line, column);
     Write(g, 1, 1, 0x70, std::string(buf).substr(0, 72));
   }
@@ -99,7 +104,8 @@ struct EditorPicture {
     Status(g);
     Write(g, 73, 1, 0x4F, "10:00:00");
     std::string ruler = "L";
-    for (int c = 2; c <= 80; ++c) ruler += c % 10 == 0 ? char('0' + (c / 10) % 10) : c % 5 == 0 ? '+' : '-';
+    for (int c = 2; c <= 80; ++c)
+      ruler += c % 10 == 0 ? char('0' + (c / 10) % 10) : c % 5 == 0 ? '+' : '-';
     Write(g, 1, 2, 0x1E, ruler);
     Text(g);
     Write(g, 1, 25, 0x70,

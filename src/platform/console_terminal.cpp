@@ -13,11 +13,11 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <bitset>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +37,9 @@ namespace {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to the
 // terminal's ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-int AnsiColour(int pc) { return kPcToAnsi[std::size_t(pc & 7)] + (pc & 8); }
+int AnsiColour(int pc) {
+  return kPcToAnsi[std::size_t(pc & 7)] + (pc & 8);
+}
 
 // Any-motion mouse reporting in the SGR encoding (1000 and 1002 first for
 // terminals that lack 1003).

@@ -18,11 +18,13 @@ constexpr int kAlt = KeyDecoder::kAlt;
 constexpr int kCtrl = KeyDecoder::kCtrl;
 
 // The keys that arrive as sequences.
+// clang-format off
 enum Named : uint8_t {
   kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
   kBackTab, kNamedCount
 };
+// clang-format on
 
 // Their PC codes with no modifier, Shift, Ctrl and Alt: 128 + the BIOS scan
 // code, 0 where the PC reports a scan code of 128 or more (Ctrl-Up, Alt-Home,
@@ -30,15 +32,22 @@ enum Named : uint8_t {
 struct PcCodes {
   uint8_t plain, shift, ctrl, alt;
 };
+// clang-format off
 constexpr PcCodes kPcCodes[kNamedCount] = {
-    {200, 200, 0, 0},   {208, 208, 0, 0},   {205, 205, 244, 0}, {203, 203, 243, 0},
-    {199, 199, 247, 0}, {207, 207, 245, 0}, {201, 201, 254, 0}, {209, 209, 246, 0},
-    {210, 210, 0, 0},   {211, 211, 0, 0},
-    {187, 212, 222, 232}, {188, 213, 223, 233}, {189, 214, 224, 234}, {190, 215, 225, 235},
-    {191, 216, 226, 236}, {192, 217, 227, 237}, {193, 218, 228, 238}, {194, 219, 229, 239},
-    {195, 220, 230, 240}, {196, 221, 231, 241}, {0, 0, 0, 0},         {0, 0, 0, 0},
-    {143, 143, 0, 0},
+    /* Up */ {200, 200, 0, 0},     /* Down */ {208, 208, 0, 0},
+    /* Right */ {205, 205, 244, 0}, /* Left */ {203, 203, 243, 0},
+    /* Home */ {199, 199, 247, 0},  /* End */ {207, 207, 245, 0},
+    /* PgUp */ {201, 201, 254, 0},  /* PgDn */ {209, 209, 246, 0},
+    /* Ins */ {210, 210, 0, 0},     /* Del */ {211, 211, 0, 0},
+    /* F1 */ {187, 212, 222, 232},  /* F2 */ {188, 213, 223, 233},
+    /* F3 */ {189, 214, 224, 234},  /* F4 */ {190, 215, 225, 235},
+    /* F5 */ {191, 216, 226, 236},  /* F6 */ {192, 217, 227, 237},
+    /* F7 */ {193, 218, 228, 238},  /* F8 */ {194, 219, 229, 239},
+    /* F9 */ {195, 220, 230, 240},  /* F10 */ {196, 221, 231, 241},
+    /* F11 */ {0, 0, 0, 0},         /* F12 */ {0, 0, 0, 0},
+    /* Shift-Tab */ {143, 143, 0, 0},
 };
+// clang-format on
 
 // "CSI n ~" (and rxvt's "CSI n $ ^ @"). F13..F20 are what the Linux console
 // and rxvt send for Shift-F3..Shift-F10.
@@ -48,11 +57,11 @@ struct TildeKey {
   int implied;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome, 0},     {2, kIns, 0},      {3, kDel, 0},      {4, kEnd, 0},      {5, kPgUp, 0},
-    {6, kPgDn, 0},     {7, kHome, 0},     {8, kEnd, 0},      {11, kF1, 0},      {12, kF2, 0},
-    {13, kF3, 0},      {14, kF4, 0},      {15, kF5, 0},      {17, kF6, 0},      {18, kF7, 0},
-    {19, kF8, 0},      {20, kF9, 0},      {21, kF10, 0},     {23, kF11, 0},     {24, kF12, 0},
-    {25, kF3, kShift}, {26, kF4, kShift}, {28, kF5, kShift}, {29, kF6, kShift}, {31, kF7, kShift},
+    {1, kHome, 0},     {2, kIns, 0},      {3, kDel, 0},       {4, kEnd, 0},      {5, kPgUp, 0},
+    {6, kPgDn, 0},     {7, kHome, 0},     {8, kEnd, 0},       {11, kF1, 0},      {12, kF2, 0},
+    {13, kF3, 0},      {14, kF4, 0},      {15, kF5, 0},       {17, kF6, 0},      {18, kF7, 0},
+    {19, kF8, 0},      {20, kF9, 0},      {21, kF10, 0},      {23, kF11, 0},     {24, kF12, 0},
+    {25, kF3, kShift}, {26, kF4, kShift}, {28, kF5, kShift},  {29, kF6, kShift}, {31, kF7, kShift},
     {32, kF8, kShift}, {33, kF9, kShift}, {34, kF10, kShift},
 };
 
@@ -83,9 +92,9 @@ struct KeypadKey {
   uint8_t code;
 };
 constexpr KeypadKey kKeypadKeys[] = {
-    {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
-    {'X', '='}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
-    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'M', 13},  {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'o', '/'}, {'X', '='}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
 // The xterm modifier parameter 1 + (shift 1 | alt 2 | ctrl 4 | meta 8); meta
@@ -99,16 +108,22 @@ int Modifiers(int parameter) {
 // The PC keyboard gives Alt precedence over Ctrl, and Ctrl over Shift.
 InputEvent NamedKey(Named key, int mods) {
   const PcCodes& c = kPcCodes[key];
-  uint8_t code = (mods & kAlt) ? c.alt : (mods & kCtrl) ? c.ctrl : (mods & kShift) ? c.shift : c.plain;
+  uint8_t code = (mods & kAlt)     ? c.alt
+                 : (mods & kCtrl)  ? c.ctrl
+                 : (mods & kShift) ? c.shift
+                                   : c.plain;
   return InputEvent::Key(code, false, (mods & kShift) != 0 || key == kBackTab);
 }
 
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Alt + a typed character: Alt-letters and Alt-1..Alt-8 have codes, every
 // other Alt combination gives 0.
 InputEvent AltChar(int c, bool shift) {
-  if (IsLetter(c)) return InputEvent::Key(key::AltLetter(char(c)), false, shift || (c >= 'A' && c <= 'Z'));
+  if (IsLetter(c))
+    return InputEvent::Key(key::AltLetter(char(c)), false, shift || (c >= 'A' && c <= 'Z'));
   if (c >= '0' && c <= '9') return InputEvent::Key(key::AltDigit(c - '0'), false, shift);
   return InputEvent::Key(key::kNone, false, shift);
 }
@@ -127,14 +142,25 @@ InputEvent CharKey(int c, int mods) {
   if (mods & kCtrl) {
     if (IsLetter(c)) return InputEvent::Key(uint8_t((c & 0x1F)), false, shift);
     switch (c) {
-      case '[': return InputEvent::Key(27, false, shift);
-      case '\\': return InputEvent::Key(28, false, shift);
-      case ']': return InputEvent::Key(29, false, shift);
-      case '^': case '6': return InputEvent::Key(30, false, shift);
-      case '_': case '-': return InputEvent::Key(31, false, shift);
-      case 13: return InputEvent::Key(10, false, shift);  // Ctrl-Enter
-      case 8: case 127: return InputEvent::Key(key::kBackspace, false, shift);
-      default: return InputEvent::Key(key::kNone, false, shift);
+      case '[':
+        return InputEvent::Key(27, false, shift);
+      case '\\':
+        return InputEvent::Key(28, false, shift);
+      case ']':
+        return InputEvent::Key(29, false, shift);
+      case '^':
+      case '6':
+        return InputEvent::Key(30, false, shift);
+      case '_':
+      case '-':
+        return InputEvent::Key(31, false, shift);
+      case 13:
+        return InputEvent::Key(10, false, shift);  // Ctrl-Enter
+      case 8:
+      case 127:
+        return InputEvent::Key(key::kBackspace, false, shift);
+      default:
+        return InputEvent::Key(key::kNone, false, shift);
     }
   }
   if (c == 9 && shift) return InputEvent::Key(key::kShiftTab, false, true);
@@ -164,8 +190,12 @@ void MouseReport(int b, int x, int y, bool release, std::vector<InputEvent>& out
   }
   e.kind = InputEvent::Kind::MouseButton;
   switch (b & 3) {
-    case 0: e.button = 1; break;
-    case 2: e.button = 2; break;
+    case 0:
+      e.button = 1;
+      break;
+    case 2:
+      e.button = 2;
+      break;
     case 3:  // the old encoding's release, which does not say which button
       e.pressed = false;
       e.button = 1;
@@ -173,7 +203,8 @@ void MouseReport(int b, int x, int y, bool release, std::vector<InputEvent>& out
       e.button = 2;
       out.push_back(e);
       return;
-    default: return;  // the middle button has no PC meaning
+    default:
+      return;  // the middle button has no PC meaning
   }
   e.pressed = !release;
   out.push_back(e);

@@ -1,21 +1,21 @@
 // The console backend on a pseudo-terminal, read back through a terminal
 // emulator: what it sends must make the terminal show exactly the cell grid,
 // with either writer and on terminals of 16, 8 and no colours.
+#include "platform/console_terminal.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <csignal>
 #include <random>
 #include <sstream>
 
-#include "platform/console_terminal.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "vterm_screen.h"
@@ -24,7 +24,9 @@
 // ncurses keeps an index of the colour pairs (a tsearch tree) of which
 // delscreen leaves a node or two behind; it does not grow within a run, but
 // this program opens many screens.
-extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:tsearch\n";
+}
 
 namespace {
 
@@ -102,7 +104,9 @@ class Rig {
     return Pump();
   }
 
-  void Type(std::string_view bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 
   std::vector<InputEvent> Events(int timeoutMs = 2000) {
     std::vector<InputEvent> out;
@@ -142,13 +146,16 @@ std::string Differences(const e2e::VtScreen& vt, const CellGrid& g, Depth depth)
       bool ok = s.ch == glyph;
       switch (depth) {
         case Depth::Sixteen:
-          ok = ok && s.bg == kAnsi[bg & 7] + (bg & 8) && (blank || s.fg == kAnsi[fg & 7] + (fg & 8));
+          ok =
+              ok && s.bg == kAnsi[bg & 7] + (bg & 8) && (blank || s.fg == kAnsi[fg & 7] + (fg & 8));
           break;
         case Depth::Eight:
-          ok = ok && s.bg == kAnsi[bg & 7] && (blank || (s.fg == kAnsi[fg & 7] && s.bold == (fg >= 8)));
+          ok = ok && s.bg == kAnsi[bg & 7] &&
+               (blank || (s.fg == kAnsi[fg & 7] && s.bold == (fg >= 8)));
           break;
         case Depth::Mono:
-          ok = ok && s.reverse == ((bg & 7) != 0 && (fg & 7) == 0) && (blank || s.bold == (fg >= 8));
+          ok =
+              ok && s.reverse == ((bg & 7) != 0 && (fg & 7) == 0) && (blank || s.bold == (fg >= 8));
           break;
       }
       if (!ok && ++count <= 5) {
@@ -227,7 +234,8 @@ TEST_P(EveryTerminal, RandomChangesKeepTheTerminalInStep) {
             g.Set(r * 80 + c, from >= top && from <= bottom ? snap[std::size_t(from * 80 + c)]
                                                             : Cell{' ', 0x17});
         }
-        for (int k = 0; k < n; ++k) Write(g, (up ? bottom - k : top + k) * 80, 0x17, text(pick(0, 60)));
+        for (int k = 0; k < n; ++k)
+          Write(g, (up ? bottom - k : top + k) * 80, 0x17, text(pick(0, 60)));
         break;
       }
       case 4: {  // cursor
@@ -383,7 +391,8 @@ TEST_P(BothWriters, TallModeAndALargerWindow) {
   rig.Present(g);
   EXPECT_EQ(Differences(rig.vt, g, Depth::Sixteen), "");
   for (int r = 26; r <= 52; ++r) EXPECT_EQ(rig.vt.Row(r), "") << "row " << r;
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(rig.vt.Text(81, r, 20), std::string(20, ' ')) << "row " << r;
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(rig.vt.Text(81, r, 20), std::string(20, ' ')) << "row " << r;
 }
 
 TEST_P(BothWriters, KeysArriveThroughTheTerminal) {
@@ -421,7 +430,7 @@ TEST_P(BothWriters, KeysArriveThroughTheTerminal) {
 TEST_P(BothWriters, SoftColoursSetThePaletteUntilTheEnd) {
   Rig rig(Xterm());
   std::array<std::array<uint8_t, 3>, 16> soft{};
-  soft[1] = {5, 16, 31};  // PC blue, ANSI colour 4
+  soft[1] = {5, 16, 31};   // PC blue, ANSI colour 4
   soft[6] = {25, 25, 13};  // PC brown, ANSI colour 3
   ASSERT_TRUE(rig.terminal->SetPalette(soft));
   rig.Pump();
@@ -463,7 +472,8 @@ TEST(ConsoleTerminal, EveryKeyOfTheKeyboardTableArrivesAsItsCode) {
 INSTANTIATE_TEST_SUITE_P(Writers, BothWriters,
                          ::testing::Values(ConsoleOutput::Direct, ConsoleOutput::Ncurses),
                          [](const auto& info) {
-                           return std::string(info.param == ConsoleOutput::Direct ? "Direct" : "Ncurses");
+                           return std::string(info.param == ConsoleOutput::Direct ? "Direct"
+                                                                                  : "Ncurses");
                          });
 
 }  // namespace

@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEnds,
                          ::testing::Values(EndingSignal{SIGTERM, 128 + SIGTERM},
                                            EndingSignal{SIGHUP, 128 + SIGHUP},
                                            EndingSignal{SIGSEGV, -1}, EndingSignal{SIGABRT, -1}),
-                         [](const auto& info) { return "signal" + std::to_string(info.param.signo); });
+                         [](const auto& info) {
+                           return "signal" + std::to_string(info.param.signo);
+                         });
 
 TEST(Program, AResizeRedrawsEverything) {
   PtySession s;
@@ -102,7 +104,7 @@ TEST(Program, AResizeRedrawsEverything) {
   s.Resize(30, 100);
   ASSERT_TRUE(s.WaitForTextGone("GARBAGE")) << s.Dump();
   EXPECT_TRUE(s.WaitFor([&] { return IsTime(s.Text(73, 1, 8)); }));
-  EXPECT_EQ(s.Screen().At(10, 10).bg, 0);  // the program's black, not the terminal's default
+  EXPECT_EQ(s.Screen().At(10, 10).bg, 0);   // the program's black, not the terminal's default
   EXPECT_EQ(s.Screen().At(90, 10).bg, -1);  // beyond column 80 the terminal stays as it is
 }
 

@@ -52,17 +52,28 @@ VtScreen::VtScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vterm_screen_reset(screen_, 1);
 }
 
-VtScreen::~VtScreen() { vterm_free(vt_); }
+VtScreen::~VtScreen() {
+  vterm_free(vt_);
+}
 
 int VtScreen::OnTermProp(int prop, void* value, void* user) {
   auto* self = static_cast<VtScreen*>(user);
   const auto* v = static_cast<const VTermValue*>(value);
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: self->cursorVisible_ = v->boolean; break;
-    case VTERM_PROP_CURSORSHAPE: self->cursorShape_ = v->number; break;
-    case VTERM_PROP_ALTSCREEN: self->altScreen_ = v->boolean; break;
-    case VTERM_PROP_MOUSE: self->mouseMode_ = v->number; break;
-    default: break;
+    case VTERM_PROP_CURSORVISIBLE:
+      self->cursorVisible_ = v->boolean;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      self->cursorShape_ = v->number;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      self->altScreen_ = v->boolean;
+      break;
+    case VTERM_PROP_MOUSE:
+      self->mouseMode_ = v->number;
+      break;
+    default:
+      break;
   }
   return 1;
 }

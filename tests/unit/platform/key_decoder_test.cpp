@@ -25,13 +25,21 @@ struct Ev {
   bool operator==(const Ev&) const = default;
 };
 
-Ev K(int code, bool shift = false) { return Ev{Kind::Key, code, false, shift}; }
-Ev Lit(int code) { return Ev{Kind::Key, code, true, false}; }
-Ev Ref() { return Ev{Kind::Refused}; }
+Ev K(int code, bool shift = false) {
+  return Ev{Kind::Key, code, false, shift};
+}
+Ev Lit(int code) {
+  return Ev{Kind::Key, code, true, false};
+}
+Ev Ref() {
+  return Ev{Kind::Refused};
+}
 Ev Btn(int button, bool pressed, int column, int row) {
   return Ev{Kind::MouseButton, 0, false, false, button, pressed, column, row};
 }
-Ev Move(int column, int row) { return Ev{Kind::MouseMove, 0, false, false, 0, false, column, row}; }
+Ev Move(int column, int row) {
+  return Ev{Kind::MouseMove, 0, false, false, 0, false, column, row};
+}
 
 Ev From(const InputEvent& e) {
   Ev v;
@@ -138,56 +146,111 @@ TEST(KeyDecoder, FunctionKeysWithEveryModifierInXterm) {
     cases.push_back({XtermF(n, 7), {K(231 + n)}});        // Ctrl-Alt: Alt wins
   }
   for (int n = 11; n <= 12; ++n)
-    for (int param : {1, kShiftParam, kCtrlParam, kAltParam}) cases.push_back({XtermF(n, param), {K(0, param == 2)}});
+    for (int param : {1, kShiftParam, kCtrlParam, kAltParam})
+      cases.push_back({XtermF(n, param), {K(0, param == 2)}});
   // Older xterm and the VT220 forms.
   cases.push_back({E + "O5P", {K(222)}});
   cases.push_back({E + "O2S", {K(215, true)}});
-  for (int n = 1; n <= 4; ++n) cases.push_back({E + "[" + std::to_string(10 + n) + "~", {K(186 + n)}});
+  for (int n = 1; n <= 4; ++n)
+    cases.push_back({E + "[" + std::to_string(10 + n) + "~", {K(186 + n)}});
   CheckCases(cases);
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtFunctionKeys) {
   CheckCases({
-      {E + "[[A", {K(187)}},     {E + "[[B", {K(188)}},    {E + "[[C", {K(189)}},
-      {E + "[[D", {K(190)}},     {E + "[[E", {K(191)}},    {E + "[17~", {K(192)}},
+      {E + "[[A", {K(187)}},
+      {E + "[[B", {K(188)}},
+      {E + "[[C", {K(189)}},
+      {E + "[[D", {K(190)}},
+      {E + "[[E", {K(191)}},
+      {E + "[17~", {K(192)}},
       {E + "[21~", {K(196)}},
       // F13..F20 are Shift-F3..Shift-F10; F11/F12 (also Shift-F1/F2 there) give 0.
-      {E + "[25~", {K(214, true)}}, {E + "[26~", {K(215, true)}}, {E + "[28~", {K(216, true)}},
-      {E + "[29~", {K(217, true)}}, {E + "[31~", {K(218, true)}}, {E + "[32~", {K(219, true)}},
-      {E + "[33~", {K(220, true)}}, {E + "[34~", {K(221, true)}}, {E + "[23~", {K(0)}},
+      {E + "[25~", {K(214, true)}},
+      {E + "[26~", {K(215, true)}},
+      {E + "[28~", {K(216, true)}},
+      {E + "[29~", {K(217, true)}},
+      {E + "[31~", {K(218, true)}},
+      {E + "[32~", {K(219, true)}},
+      {E + "[33~", {K(220, true)}},
+      {E + "[34~", {K(221, true)}},
+      {E + "[23~", {K(0)}},
       {E + "[24~", {K(0)}},
       // rxvt: Ctrl with "^", Alt as an ESC in front.
-      {E + "[11^", {K(222)}},    {E + "[21^", {K(231)}},   {E + E + "[11~", {K(232)}},
-      {E + E + "[21~", {K(241)}}, {E + "[23$", {K(0, true)}},
+      {E + "[11^", {K(222)}},
+      {E + "[21^", {K(231)}},
+      {E + E + "[11~", {K(232)}},
+      {E + E + "[21~", {K(241)}},
+      {E + "[23$", {K(0, true)}},
   });
 }
 
 TEST(KeyDecoder, CursorAndEditingKeysInAllForms) {
   CheckCases({
       // Normal and application cursor mode, VT220, rxvt and tmux forms.
-      {E + "[A", {K(200)}},  {E + "OA", {K(200)}},  {E + "[B", {K(208)}},  {E + "OB", {K(208)}},
-      {E + "[C", {K(205)}},  {E + "OC", {K(205)}},  {E + "[D", {K(203)}},  {E + "OD", {K(203)}},
-      {E + "[H", {K(199)}},  {E + "OH", {K(199)}},  {E + "[1~", {K(199)}}, {E + "[7~", {K(199)}},
-      {E + "[F", {K(207)}},  {E + "OF", {K(207)}},  {E + "[4~", {K(207)}}, {E + "[8~", {K(207)}},
-      {E + "[5~", {K(201)}}, {E + "[6~", {K(209)}}, {E + "[2~", {K(210)}}, {E + "[3~", {K(211)}},
+      {E + "[A", {K(200)}},
+      {E + "OA", {K(200)}},
+      {E + "[B", {K(208)}},
+      {E + "OB", {K(208)}},
+      {E + "[C", {K(205)}},
+      {E + "OC", {K(205)}},
+      {E + "[D", {K(203)}},
+      {E + "OD", {K(203)}},
+      {E + "[H", {K(199)}},
+      {E + "OH", {K(199)}},
+      {E + "[1~", {K(199)}},
+      {E + "[7~", {K(199)}},
+      {E + "[F", {K(207)}},
+      {E + "OF", {K(207)}},
+      {E + "[4~", {K(207)}},
+      {E + "[8~", {K(207)}},
+      {E + "[5~", {K(201)}},
+      {E + "[6~", {K(209)}},
+      {E + "[2~", {K(210)}},
+      {E + "[3~", {K(211)}},
       // Shift: the same codes with the shift flag.
-      {E + "[1;2A", {K(200, true)}}, {E + "[1;2B", {K(208, true)}}, {E + "[1;2D", {K(203, true)}},
-      {E + "[1;2C", {K(205, true)}}, {E + "[a", {K(200, true)}},    {E + "[d", {K(203, true)}},
-      {E + "[1;2H", {K(199, true)}}, {E + "[1;2F", {K(207, true)}}, {E + "[5;2~", {K(201, true)}},
-      {E + "[6;2~", {K(209, true)}}, {E + "[2;2~", {K(210, true)}}, {E + "[3;2~", {K(211, true)}},
-      {E + "[2$", {K(210, true)}},   {E + "[3$", {K(211, true)}},   {E + "[7$", {K(199, true)}},
+      {E + "[1;2A", {K(200, true)}},
+      {E + "[1;2B", {K(208, true)}},
+      {E + "[1;2D", {K(203, true)}},
+      {E + "[1;2C", {K(205, true)}},
+      {E + "[a", {K(200, true)}},
+      {E + "[d", {K(203, true)}},
+      {E + "[1;2H", {K(199, true)}},
+      {E + "[1;2F", {K(207, true)}},
+      {E + "[5;2~", {K(201, true)}},
+      {E + "[6;2~", {K(209, true)}},
+      {E + "[2;2~", {K(210, true)}},
+      {E + "[3;2~", {K(211, true)}},
+      {E + "[2$", {K(210, true)}},
+      {E + "[3$", {K(211, true)}},
+      {E + "[7$", {K(199, true)}},
       // Ctrl.
-      {E + "[1;5D", {K(243)}}, {E + "[1;5C", {K(244)}}, {E + "[1;5F", {K(245)}},
-      {E + "[6;5~", {K(246)}}, {E + "[1;5H", {K(247)}}, {E + "[5;5~", {K(254)}},
-      {E + "Od", {K(243)}},    {E + "Oc", {K(244)}},    {E + "[8^", {K(245)}},
-      {E + "[6^", {K(246)}},   {E + "[7^", {K(247)}},   {E + "[5^", {K(254)}},
-      {E + "[4;5~", {K(245)}}, {E + "[1;5~", {K(247)}},
+      {E + "[1;5D", {K(243)}},
+      {E + "[1;5C", {K(244)}},
+      {E + "[1;5F", {K(245)}},
+      {E + "[6;5~", {K(246)}},
+      {E + "[1;5H", {K(247)}},
+      {E + "[5;5~", {K(254)}},
+      {E + "Od", {K(243)}},
+      {E + "Oc", {K(244)}},
+      {E + "[8^", {K(245)}},
+      {E + "[6^", {K(246)}},
+      {E + "[7^", {K(247)}},
+      {E + "[5^", {K(254)}},
+      {E + "[4;5~", {K(245)}},
+      {E + "[1;5~", {K(247)}},
       // Combinations the PC reports with scan codes of 128 and more.
-      {E + "[1;5A", {K(0)}},   {E + "[1;5B", {K(0)}},   {E + "[1;3A", {K(0)}},
-      {E + "[1;3H", {K(0)}},   {E + "[2;5~", {K(0)}},   {E + "[3;3~", {K(0)}},
-      {E + E + "[A", {K(0)}},  {E + "[1;6D", {K(243, true)}},
+      {E + "[1;5A", {K(0)}},
+      {E + "[1;5B", {K(0)}},
+      {E + "[1;3A", {K(0)}},
+      {E + "[1;3H", {K(0)}},
+      {E + "[2;5~", {K(0)}},
+      {E + "[3;3~", {K(0)}},
+      {E + E + "[A", {K(0)}},
+      {E + "[1;6D", {K(243, true)}},
       // Shift-Tab.
-      {E + "[Z", {K(143, true)}}, {E + "[1;5Z", {K(0, true)}},
+      {E + "[Z", {K(143, true)}},
+      {E + "[1;5Z", {K(0, true)}},
   });
 }
 
@@ -241,10 +304,10 @@ TEST(KeyDecoder, Utf8TypingBecomesCp437) {
       {"é½░╬", {Lit(130), Lit(171), Lit(176), Lit(206)}},
       {"§", {K(21)}},  // CP437 keeps § at 21, as the PC keyboard typed it
       {"€x", {Ref(), Lit('x')}},
-      {"\xf0\x9f\x98\x80", {Ref()}},   // an emoji
-      {"\x80y", {Ref(), Lit('y')}},    // a stray continuation byte
-      {"\xc3z", {Ref(), Lit('z')}},    // a sequence cut short
-      {"\xe2\x94", {Ref()}},           // cut short at the end of the input
+      {"\xf0\x9f\x98\x80", {Ref()}},  // an emoji
+      {"\x80y", {Ref(), Lit('y')}},   // a stray continuation byte
+      {"\xc3z", {Ref(), Lit('z')}},   // a sequence cut short
+      {"\xe2\x94", {Ref()}},          // cut short at the end of the input
   });
 }
 
