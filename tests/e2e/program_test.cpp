@@ -95,6 +95,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEnds,
                            return "signal" + std::to_string(info.param.signo);
                          });
 
+TEST(Program, EndsWhenItsTerminalIsClosed) {
+  PtySession s;
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForClock(s));
+  s.Hangup();
+  e2e::ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.code, 128 + SIGHUP);
+}
+
 TEST(Program, AResizeRedrawsEverything) {
   PtySession s;
   ASSERT_NO_FATAL_FAILURE(StartAndWaitForClock(s));
@@ -132,6 +142,18 @@ TEST(Program, StartedInASmallWindow) {
   s.Send("\x1bx");
   e2e::ExitStatus end = s.WaitForExit();
   EXPECT_EQ(end.code, 0);
+  ExpectTerminalGivenBack(s);
+}
+
+TEST(Program, DrawsThroughNcursesWhenAskedTo) {
+  PtySession s;
+  s.environment.push_back("RAZODO_OUTPUT=ncurses");
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForClock(s));
+  s.Scribble("\x1b[0m\x1b[10;10HGARBAGE");
+  s.Resize(30, 90);
+  ASSERT_TRUE(s.WaitForTextGone("GARBAGE")) << s.Dump();
+  s.Send("\x1bx");
+  EXPECT_EQ(s.WaitForExit().code, 0);
   ExpectTerminalGivenBack(s);
 }
 

@@ -74,7 +74,7 @@ bool PtySession::Start() {
 }
 
 void PtySession::Send(std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (master_ >= 0 && !bytes.empty()) {
     ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(std::size_t(n));
@@ -87,6 +87,7 @@ void PtySession::Send(std::string_view bytes) {
 }
 
 bool PtySession::ReadOnce() {
+  if (master_ < 0) return false;
   char buf[16384];
   ssize_t n = ::read(master_, buf, sizeof buf);
   if (n <= 0) return false;
@@ -104,6 +105,10 @@ void PtySession::Pump(Millis time) {
     }
     auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
+    if (master_ < 0) {
+      ::usleep(useconds_t(std::min<long>(left.count(), 20)) * 1000);
+      continue;
+    }
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, int(std::min<long>(left.count(), 20))) < 0 && errno != EINTR) return;
   }
@@ -134,8 +139,14 @@ void PtySession::Resize(int rows, int columns) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(columns);
-  ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the program
+  if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH to the program
   screen_.Resize(rows, columns);
+}
+
+void PtySession::Hangup() {
+  Pump();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PtySession::Signal(int signo) {

@@ -64,6 +64,8 @@ class PtySession {
   // The terminal window changes its size (the program gets SIGWINCH).
   void Resize(int rows, int columns);
   void Signal(int signo);
+  // The terminal window is closed: the program's side hangs up.
+  void Hangup();
 
   // Waits for the program to end and reads what it sent until then.
   ExitStatus WaitForExit(Millis timeout = kWait);
