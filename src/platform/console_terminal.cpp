@@ -160,7 +160,9 @@ class ConsoleTerminal : public Terminal {
   explicit ConsoleTerminal(const ConsoleOptions& options)
       : inFd_(options.inputFd), outFd_(options.outputFd) {
     ::tcgetattr(inFd_, &emergency.modes);
-    std::setlocale(LC_ALL, "");
+    // Only the character type: numbers and texts are formatted by the
+    // program itself and must not follow the user's locale.
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
       // The glyphs are sent as UTF-8 whatever the locale says; ncurses needs
       // a UTF-8 character type to do the same.
@@ -175,6 +177,10 @@ class ConsoleTerminal : public Terminal {
     }
     screen_ = newterm(term.c_str(), outFile_, inFile_);
     if (screen_ == nullptr) screen_ = newterm("xterm-256color", outFile_, inFile_);
+    if (screen_ == nullptr) {  // no terminal description at all
+      usable_ = false;
+      return;
+    }
     set_term(screen_);
     raw();
     noecho();
@@ -237,6 +243,11 @@ class ConsoleTerminal : public Terminal {
   }
 
   ~ConsoleTerminal() override {
+    if (screen_ == nullptr) {
+      std::fclose(outFile_);
+      std::fclose(inFile_);
+      return;
+    }
     std::string out(kMouseOff);
     if (paletteChanged_) out += "\x1b]104\x07";
     out += "\x1b[0m";
