@@ -114,7 +114,7 @@ TEST(Program, AResizeRedrawsEverything) {
   s.Resize(30, 100);
   ASSERT_TRUE(s.WaitForTextGone("GARBAGE")) << s.Dump();
   EXPECT_TRUE(s.WaitFor([&] { return IsTime(s.Text(73, 1, 8)); }));
-  EXPECT_EQ(s.Screen().At(10, 10).bg, 0);   // the program's black, not the terminal's default
+  EXPECT_EQ(s.Screen().At(60, 10).bg, 7);   // the program's text colours, not the terminal's default
   EXPECT_EQ(s.Screen().At(90, 10).bg, -1);  // beyond column 80 the terminal stays as it is
 }
 
