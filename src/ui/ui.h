@@ -7,6 +7,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/fields.h"
+#include "ui/file_box.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/text_area.h"
@@ -28,6 +29,7 @@ struct Ui {
   TextAreaState textArea;
   ChoiceListState choiceList;
   FieldState fields;
+  FileBoxState fileBox;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
 };
