@@ -38,6 +38,8 @@ Dialogs::Dialogs(Ui& ui)
   };
   for (int i = 0; i < 8; ++i) diskErrorBox.SetLine(i, diskError[i]);
   resetBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
+  // Once the ASCII table exists it becomes the keyboard's picker hook here:
+  // a hint on the message line while the table runs.
   ui.keyboard.resetReaction = [this] { ResetReaction(); };
 }
 

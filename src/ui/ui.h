@@ -9,6 +9,7 @@
 #include "ui/fields.h"
 #include "ui/file_box.h"
 #include "ui/keyboard.h"
+#include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/text_area.h"
 
@@ -16,7 +17,7 @@ namespace ui {
 
 struct Ui {
   Ui(platform::Terminal& terminal, platform::MemoryBudget& budget)
-      : screen(terminal, budget), keyboard(screen), dialogs(*this) {}
+      : screen(terminal, budget), keyboard(screen), dialogs(*this), menus(*this) {}
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
@@ -32,6 +33,8 @@ struct Ui {
   FileBoxState fileBox;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
+  // The pull-down menu engine: open menus, their settings and key hook.
+  Menus menus;
 };
 
 }  // namespace ui
