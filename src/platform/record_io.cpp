@@ -56,7 +56,8 @@ int OpenWith(const std::string& native, int flags, int& fd, uint64_t& size) {
 
 int RecordIo::Create(std::string_view name) {
   Abandon();
-  return OpenWith(NativePath(name), O_RDWR | O_CREAT | O_TRUNC, fd_, size_);
+  int code = OpenWith(NativePath(name), O_RDWR | O_CREAT | O_TRUNC, fd_, size_);
+  return code == 2 ? 3 : code;  // a create fails on the path, never on the file
 }
 
 int RecordIo::Open(std::string_view name) {
