@@ -12,11 +12,12 @@ namespace {
   // Without a screen report: the hook still closes the files, and the
   // failure is the closing text of the program.
   if (db.inErrorHook) throw platform::ProgramExit(0);
+  const int code = db.dbStatus;  // closing files in the hook sets it anew
   if (db.dbErrorHook) {
     db.inErrorHook = true;
     db.dbErrorHook();
   }
-  throw platform::ProgramExit(0, FailureHeading(db.dbStatus));
+  throw platform::ProgramExit(0, FailureHeading(code));
 }
 
 }  // namespace
