@@ -1,25 +1,116 @@
 #include "app/app.h"
 
+#include "editor/editor_screen.h"
+#include "editor/text_files.h"
+#include "platform/dos_names.h"
 #include "ui/keys.h"
 
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit)
-    : budget(memoryLimit), ui(terminal, budget) {}
+    : budget(memoryLimit), ui(terminal, budget), editor(ui, budget) {}
 
-int App::Run(const std::vector<std::string>& arguments) {
-  (void)arguments;
+bool IsSwitch(const std::string& parameter) {
+  return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
+}
+
+void App::ApplyConfiguration() {
+  const editor::Configuration& c = configuration;
+  ui.colours = c.colours;
+  editor.state.overwrite = c.overwrite;
+  editor.state.autoJustify = c.autoJustify;
+  ui.keyboard.screenSaverEnabled = c.screenSaver;
+  editor.pageDisplay = c.pageDisplay;
+  editor.fillChar = c.fillChar;
+  ui.keyboard.pickerChar = uint8_t(c.fillChar);
+  mainMenu.mainColumn = c.mainMenuColumn;
+  mainMenu.mainRow = c.mainMenuRow;
+  mainMenu.subColumn = c.subMenuColumn;
+  mainMenu.subRow = c.subMenuRow;
+}
+
+editor::Configuration App::CollectConfiguration() const {
+  editor::Configuration c = configuration;
+  c.colours = ui.colours;
+  c.overwrite = editor.state.overwrite;
+  c.autoJustify = editor.state.autoJustify;
+  c.screenSaver = ui.keyboard.screenSaverEnabled;
+  c.pageDisplay = editor.pageDisplay;
+  c.fillChar = editor.fillChar;
+  c.tallScreen = ui.screen.ScreenLines() > 30;
+  c.mainMenuColumn = uint8_t(mainMenu.mainColumn);
+  c.mainMenuRow = uint8_t(mainMenu.mainRow);
+  c.subMenuColumn = uint8_t(mainMenu.subColumn);
+  c.subMenuRow = uint8_t(mainMenu.subRow);
+  return c;
+}
+
+void App::RecoverySave() {
+  if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+}
+
+void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
+  editor::InstallMenuKeyHook(editor, mainMenu);
+  ui.keyboard.terminateHook = [this] { RecoverySave(); };
+
+  // Defaults, then the configuration file.
+  configuration = editor::Configuration{};
+  s.SetBrightBackgrounds(true);
+  configuration = editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
+  ApplyConfiguration();
+
+  ui.dialogs.ApplyDialogColours();
+  ui.dialogs.ApplyDialogShadow(ui.colours.shadows);
+  ui.menus.SetMenuShadow(ui.colours.shadows);
+  ui.menus.SetMenuColours(ui.colours.statusFg, ui.colours.statusBg, 15, 0, ui.colours.highlight);
+  s.CursorOff();
+
   s.OpenWindow(1, 1, 80, s.ScreenLines(), 7, 0, 0, "", true, false);
   s.SetFullTextWindow();
-  s.CursorOff();
-  ui.keyboard.InstallClock();
-  while (ui.keyboard.GetKey() != ui::key::AltLetter('X')) {
+  const auto& c = ui.colours;
+  s.ClearArea(1, 2, 80, 24, c.textFg, c.textBg);
+
+  editor.store.Create();
+  editor.store.Clear();
+  editor.store.unchanged = true;
+
+  if (configuration.tallScreen) {
+    s.ToggleScreenLines();
+    editor.OnScreenRowsChanged();
   }
+  editor.state.topLine = 1;
+  editor.state.leftMargin = 10;
+  editor.state.rightMargin = 70;
+
+  if (arguments.size() == 1 && !IsSwitch(arguments[0]))
+    editor::LoadText(editor, arguments[0].substr(0, platform::kMaxFileName));
+
+  editor::RedrawTextArea(editor);
+  editor::DrawStatusLine(editor);
+  editor::DrawKeyLine(editor);
+  ui.keyboard.InstallClock();
+}
+
+void App::ShutDown() {
+  auto& s = ui.screen;
+  editor::UnsavedChangesWarning(editor);
+  editor::WriteConfiguration(editor.HomeFile(editor::kConfigurationFile), CollectConfiguration());
   ui.keyboard.RemoveClock();
+  if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();
   s.CursorNormal();
+  editor.store.Clear();
+  platform::DeleteFile("MAIL.$$$");
+  platform::DeleteFile("MAIL.BAK");
+  editor.RestoreStartDirectory();
   s.Flush();
+}
+
+int App::Run(const std::vector<std::string>& arguments) {
+  StartUp(arguments);
+  editor::RunMainLoop(editor, mainMenu);
+  ShutDown();
   return 0;
 }
 

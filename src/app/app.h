@@ -1,8 +1,12 @@
 #pragma once
-// One run of the program: owns every subsystem's state.
+// One run of the program: owns every subsystem's state, starts them up in
+// order, runs the main loop and shuts down.
 #include <string>
 #include <vector>
 
+#include "editor/configuration.h"
+#include "editor/editor.h"
+#include "editor/main_menu.h"
 #include "platform/memory_budget.h"
 #include "platform/terminal.h"
 #include "ui/ui.h"
@@ -17,8 +21,25 @@ class App {
   // come as platform::ProgramExit.
   int Run(const std::vector<std::string>& arguments);
 
+  // Start-up up to the main loop, and the shutdown after it.
+  void StartUp(const std::vector<std::string>& arguments);
+  void ShutDown();
+
   platform::MemoryBudget budget;
   ui::Ui ui;
+  editor::Editor editor;
+  editor::MainMenu mainMenu;
+  // As read at start; reserved values go back unchanged.
+  editor::Configuration configuration;
+
+ private:
+  void ApplyConfiguration();
+  editor::Configuration CollectConfiguration() const;
+  void RecoverySave();
 };
+
+// A command-line parameter that is a switch rather than a document: it
+// begins with "/" and has no other "/" ("/NOSTAT").
+bool IsSwitch(const std::string& parameter);
 
 }  // namespace app

@@ -1,0 +1,113 @@
+#pragma once
+// The editor of one run: the document, its state and the settings and
+// remembered values of the editor commands. Every editor operation is a
+// function over this one object.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/line_store.h"
+#include "platform/memory_budget.h"
+#include "ui/keys.h"
+#include "ui/ui.h"
+
+namespace editor {
+
+// Where keys come from: the keyboard, or a text module being typed in.
+struct TextModule {
+  std::FILE* file = nullptr;
+  ~TextModule() { Close(); }
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+};
+
+// Remembered between find and replace commands.
+struct SearchState {
+  std::string findWord, findOptions;
+  std::string replaceWord, replacement, replaceOptions;
+};
+
+struct Editor {
+  Editor(ui::Ui& ui, platform::MemoryBudget& budget);
+
+  ui::Ui& ui;
+  platform::MemoryBudget& budget;
+  EditorState state;
+  LineStore store;
+
+  // Screen settings.
+  bool pageDisplay = false;
+  // Page geometry of the current printer driver (its defaults until one is
+  // loaded).
+  int paperLength = 72;
+  int perforation = 6;
+
+  // Editor loop.
+  std::string restoreBuffer = std::string(1, char(255));  // 255: nothing saved
+  int previousCursorLine = 0;
+  char fillChar = 'F';
+  TextModule textModule;
+  bool leaveEditor = false;  // the loop ends after this key
+  bool quitRequested = false;  // Alt-X: leave the editor and the program
+
+  SearchState search;
+  std::string loadPattern;   // last text entered at "Text laden"
+  std::string blockPattern;  // last text entered at "Block laden"
+  bool blockPatternCancelled = false;
+
+  // Commands of the printing, letter and address parts of the program; an
+  // empty one answers "In dieser Version noch nicht vorhanden!".
+  std::function<void()> controlCodeMenu;  // Alt-S, menu "steUercodes"
+  std::function<void()> addressModule;    // Alt-A, menu "Adressenverwaltung"
+  std::function<void()> printBlock;       // ^K P
+  std::function<void()> printText;        // menu "Drucken"
+  // Ctrl-F5: the ASCII table; gives the chosen character.
+  std::function<bool(uint8_t&)> pickCharacter;
+  void RunFeature(const std::function<void()>& feature);
+
+  // The rows of the text area on the current screen.
+  int Rows() const { return ui.screen.ScreenLines(); }
+  int FirstTextRow() const { return 3; }
+  int LastTextRow() const { return Rows() - 1; }
+
+  // Messages and questions through the shared dialog objects.
+  void Tell(const std::string& text);
+  void TellLines(const std::vector<std::string>& lines);
+  // "Der Text darf nicht länger als 9999 Zeilen werden!"
+  void TellLineLimit();
+  void TellNotAvailable();
+  // AskFromFirst on the shared question box: 1 Ja, 2 Nein, 3 Zurück/Esc.
+  int Ask(const std::string& question);
+  // The shared input box; false on Esc (the value is then unchanged).
+  bool Input(const std::string& prompt, int width, std::string& value, int maxLength);
+  void ShowWait();  // the "Bitte warten" window
+  void HideWait();
+  void ShowKeyLine(const std::string& text);
+  void PushMessage(const std::string& text);
+  void PopMessage();
+  // A small window with one line ("... wird geladen"), until HideWindow.
+  void ShowWindow(const std::string& text);
+  void HideWindow();
+
+  // File selection and menus of the interface layer.
+  std::string SelectFile(const std::string& mask);  // "\x1b" when cancelled
+  std::string SelectAnyFile() { return SelectFile("*.*"); }
+  void RestoreStartDirectory();
+  std::string FileBoxHint() const;
+  bool allowDriveChange = false;
+  void PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items);
+  void CloseMenu();
+
+  // The directory the program started in: the configuration and the pick
+  // list live there whatever directory a file box left current.
+  std::string startDirectory;
+  std::string HomeFile(const std::string& name) const;
+  // The tall-screen switch moved the bottom row: the message line follows.
+  void OnScreenRowsChanged();
+};
+
+}  // namespace editor

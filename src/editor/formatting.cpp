@@ -1,0 +1,263 @@
+#include "editor/formatting.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/editor_screen.h"
+#include "ui/strings.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::size_t kWorkLineBytes = 141;
+constexpr int kMaxWorkLines = 200;
+constexpr std::size_t kKeepFreeForWorkLines = 30000;
+
+bool Blank(const std::string& line, int column) {
+  return column < 1 || column > int(line.size()) || line[std::size_t(column - 1)] == ' ';
+}
+
+}  // namespace
+
+Squeezed SqueezeLine(std::string_view text, int left) {
+  Squeezed r;
+  r.line.assign(std::size_t(std::max(0, left - 1)), ' ');
+  std::string padded = PadLine(text);
+  std::size_t i = 0;
+  while (i < padded.size()) {
+    while (i < padded.size() && padded[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < padded.size() && padded[i] != ' ') ++i;
+    if (i > start) {
+      r.line.append(padded, start, i - start);
+      r.line += ' ';
+      if (i - start >= 2) ++r.words;
+    }
+  }
+  r.line = PadLine(r.line);
+  return r;
+}
+
+std::string JustifyLine(std::string_view text, int left, int right) {
+  Squeezed sq = SqueezeLine(text, left);
+  std::string line = sq.line;
+  if (sq.words < 2 || HasParagraphMark(line)) return line;
+  for (int c = right; c <= kLineWidth; ++c)
+    if (!Blank(line, c)) return line;
+  auto widen = [&](int column) {  // one blank inserted at the column
+    line.insert(std::size_t(column - 1), 1, ' ');
+    line.resize(kLineWidth);
+  };
+  for (int pass = 0; pass < right - left && Blank(line, right - 1); ++pass) {
+    bool textToTheRight = false;
+    for (int c = right; c > left && Blank(line, right - 1); --c) {
+      if (!Blank(line, c)) {
+        textToTheRight = true;
+      } else if (textToTheRight && !Blank(line, c - 1)) {
+        widen(c);  // the start of a gap between two words
+      }
+    }
+  }
+  return line;
+}
+
+std::string CentreLine(std::string_view text, int left, int right) {
+  std::string t = ui::StripChar(text, 'B', ' ');
+  std::string s = std::string(std::size_t(std::max(0, left - 1)), ' ') + t;
+  while (int(s.size()) < right) s = " " + s + " ";
+  return PadLine(s);
+}
+
+int LongestWord(std::string_view text) {
+  int longest = 0, run = 0;
+  for (char c : TrimRightBlanks(text)) {
+    run = c == ' ' ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+void WrapWord(Editor& ed) {
+  auto& st = ed.state;
+  std::string line = ed.store.Get(st.cursorLine);
+  if (SqueezeLine(line, 1).words < 2) return;
+  int first = int(line.find_first_not_of(' ')) + 1;
+  int blank = st.rightMargin;
+  while (blank > first && !Blank(line, blank)) --blank;
+  if (blank <= first) return;  // only the first word: nothing to wrap
+  std::string trimmed = TrimRightBlanks(line);
+  if (int(trimmed.size()) <= blank) return;
+  std::string tail = trimmed.substr(std::size_t(blank));
+  if (!ed.store.InsertLines(st.cursorLine + 1, 1)) {
+    ed.TellLineLimit();
+    return;
+  }
+  for (int c = blank + 1; c <= int(trimmed.size()); ++c) line[std::size_t(c - 1)] = ' ';
+  if (st.autoJustify) line = JustifyLine(line, st.leftMargin, st.rightMargin);
+  ed.store.Put(st.cursorLine, line);
+  ed.store.Put(st.cursorLine + 1, std::string(std::size_t(st.leftMargin - 1), ' ') + tail);
+  st.cursorColumn = st.cursorColumn + st.leftMargin - (blank + 1);
+  ++st.cursorLine;
+  RedrawTextArea(ed);
+}
+
+void ReformatCursorLine(Editor& ed) {
+  ed.store.Put(ed.state.cursorLine, SqueezeLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin).line);
+  DrawCursorLine(ed);
+}
+
+void JustifyCursorLine(Editor& ed) {
+  ed.store.Put(ed.state.cursorLine,
+               JustifyLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin, ed.state.rightMargin));
+  DrawCursorLine(ed);
+}
+
+void CentreCursorLine(Editor& ed) {
+  ed.store.Put(ed.state.cursorLine,
+               CentreLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin, ed.state.rightMargin));
+  DrawCursorLine(ed);
+}
+
+bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
+  auto& st = ed.state;
+  const int lm = st.leftMargin, rm = st.rightMargin;
+
+  // Work lines, each charged to the memory while more than 30000 bytes stay free.
+  std::vector<platform::BudgetCharge> charges;
+  while (int(charges.size()) < kMaxWorkLines &&
+         ed.budget.FreeBytes() > kKeepFreeForWorkLines + kWorkLineBytes)
+    charges.emplace_back(ed.budget, kWorkLineBytes);
+  const int workLines = int(charges.size());
+  if (workLines == 0) {
+    ed.Tell("Keine Blockformatierung möglich!"_cp);
+    return false;
+  }
+  for (int n = b; n <= e; ++n) {
+    if (LongestWord(ed.store.Get(n)) > rm - lm) {
+      ed.TellLines({"Blockformatierung nicht möglich!"_cp,
+                    "In einer Zeile ist ein Wort größer als die Textbegrenzung!"_cp});
+      return false;
+    }
+  }
+  if (needsBlock && !st.HasBlock()) {
+    ed.Tell("Es ist kein Block markiert!"_cp);
+    return false;
+  }
+  if (rm - lm <= 19) {
+    ed.Tell("Block ist zu schmal"_cp);
+    return false;
+  }
+  const int capacity = workLines * (rm - lm) / kLineWidth;
+  auto tooLarge = [&] {
+    ed.TellLines({"Der von Ihnen gewählte Block zur Formatierung ist zu groß !"_cp,
+                  "Der Block darf z.Z. nicht länger als "_cp +
+                      ui::IntToTextWidth(capacity > 10 ? capacity - 10 : capacity, 3) + " sein!"});
+  };
+  if (e - b > capacity) {
+    tooLarge();
+    return false;
+  }
+  const bool showWait = e - b > 5;
+  if (showWait) ed.ShowWait();
+
+  std::vector<std::string> work(std::size_t(workLines), std::string(kLineWidth, ' '));
+  int current = 0;
+  int column = lm;  // the next column to write on the current work line
+  bool overflow = false;
+  auto put = [&](char ch) {
+    if (overflow) return;
+    std::string& line = work[std::size_t(current)];
+    if (ch == ' ' && (column <= lm || Blank(line, column - 1))) return;  // single blanks only
+    if (column > kLineWidth) return;
+    line[std::size_t(column - 1)] = ch;
+    ++column;
+    if (column - 1 < rm) return;
+    // Written at the right margin or beyond: wrap from the nearest blank.
+    int blank = column - 1;
+    while (blank > lm && !Blank(line, blank)) --blank;
+    if (current + 1 >= workLines) {
+      overflow = true;
+      return;
+    }
+    std::string moved = TrimRightBlanks(line.substr(std::size_t(blank)));
+    for (int c = blank; c <= kLineWidth; ++c) line[std::size_t(c - 1)] = ' ';
+    line = JustifyLine(line, lm, rm);
+    ++current;
+    std::string& next = work[std::size_t(current)];
+    next.replace(std::size_t(lm - 1), moved.size(), moved);
+    column = std::max(lm, int(TrimRightBlanks(next).size()) + 1);
+  };
+  for (int n = b; n <= e && !overflow; ++n) {
+    std::string words = TrimRightBlanks(SqueezeLine(ed.store.Get(n), 1).line) + " ";
+    for (char ch : words)
+      if (ch != kParagraphMark) put(ch);
+  }
+  if (overflow) {
+    if (showWait) ed.HideWait();
+    tooLarge();
+    return false;
+  }
+  // A wrap right at the end leaves an empty last work line: the line before
+  // it ends the paragraph.
+  if (current > 0 && TrimRightBlanks(work[std::size_t(current)]).empty()) --current;
+  const int used = current + 1;
+  work[std::size_t(current)] = TrimRightBlanks(SqueezeLine(work[std::size_t(current)], lm).line) + kParagraphMark;
+
+  const int blockLines = e - b + 1;
+  if (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines)) {
+    if (showWait) ed.HideWait();
+    ed.TellLineLimit();
+    return false;
+  }
+  if (used < blockLines) ed.store.DeleteLines(b, blockLines - used);
+  if (used > blockLines) ed.store.InsertLines(e + 1, used - blockLines);
+  for (int i = 0; i < used; ++i) ed.store.Put(b + i, work[std::size_t(i)]);
+
+  st.blockBeginLine = b;
+  st.blockEndLine = b + used - 1;
+  st.blockBeginColumn = lm;
+  st.blockEndColumn = rm;
+  if (showWait) ed.HideWait();
+  RedrawTextArea(ed);
+  return true;
+}
+
+void FormatBlockCommand(Editor& ed) {
+  FormatBlock(ed, ed.state.blockBeginLine, ed.state.blockEndLine, true);
+}
+
+void ReformatBlockLines(Editor& ed) {
+  auto& st = ed.state;
+  ed.ShowWait();
+  for (int n = st.blockBeginLine; n <= st.blockEndLine; ++n)
+    ed.store.Put(n, SqueezeLine(ed.store.Get(n), st.leftMargin).line);
+  ed.HideWait();
+  RedrawTextArea(ed);
+}
+
+void CentreBlockLines(Editor& ed) {
+  auto& st = ed.state;
+  ed.ShowWait();
+  for (int n = st.blockBeginLine; n <= st.blockEndLine; ++n)
+    ed.store.Put(n, CentreLine(ed.store.Get(n), st.leftMargin, st.rightMargin));
+  ed.HideWait();
+  RedrawTextArea(ed);
+}
+
+void SetLeftMargin(Editor& ed) {
+  if (ed.state.cursorColumn < ed.state.rightMargin) ed.state.leftMargin = ed.state.cursorColumn;
+  DrawKeyLine(ed);
+}
+
+void SetRightMargin(Editor& ed) {
+  if (ed.state.cursorColumn > ed.state.leftMargin) ed.state.rightMargin = ed.state.cursorColumn;
+  DrawKeyLine(ed);
+}
+
+void SwitchJustification(Editor& ed) {
+  ed.state.autoJustify = !ed.state.autoJustify;
+  DrawKeyLine(ed);
+}
+
+}  // namespace editor

@@ -1,0 +1,38 @@
+#pragma once
+// Line layout: squeezing blanks, justifying between the margins, centring,
+// word wrap while typing and formatting a block or paragraph into justified
+// lines. Lines are 140-column texts; the left margin is the column where
+// text starts, the right margin the first column text is wrapped away from.
+#include <string>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace editor {
+
+struct Squeezed {
+  std::string line;  // padded to 140
+  int words = 0;     // words of two or more characters
+};
+// left-1 blanks, then the words separated by single blanks.
+Squeezed SqueezeLine(std::string_view text, int left);
+std::string JustifyLine(std::string_view text, int left, int right);
+std::string CentreLine(std::string_view text, int left, int right);
+int LongestWord(std::string_view text);
+
+// Editor commands.
+void WrapWord(Editor& ed);          // after typing made the cursor column right margin + 1
+void ReformatCursorLine(Editor& ed);  // Ctrl-B
+void JustifyCursorLine(Editor& ed);   // ^O M
+void CentreCursorLine(Editor& ed);    // ^O C
+// Formats lines b..e into one justified paragraph; `needsBlock` for ^K F.
+// False when a message refused it (nothing changed).
+bool FormatBlock(Editor& ed, int b, int e, bool needsBlock);
+void FormatBlockCommand(Editor& ed);      // ^K F
+void ReformatBlockLines(Editor& ed);      // ^K N
+void CentreBlockLines(Editor& ed);        // ^K Z
+void SetLeftMargin(Editor& ed);           // ^O L
+void SetRightMargin(Editor& ed);          // ^O R
+void SwitchJustification(Editor& ed);     // ^O X
+
+}  // namespace editor

@@ -1,0 +1,167 @@
+#include "editor/line_store.h"
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+const std::string kEmpty;
+constexpr std::size_t kReferenceBytes = 4;  // one table entry
+}  // namespace
+
+std::string TrimRightBlanks(std::string_view text) {
+  auto p = text.find_last_not_of(' ');
+  return std::string(p == std::string_view::npos ? std::string_view() : text.substr(0, p + 1));
+}
+
+std::string PadLine(std::string_view text) {
+  std::string s(text.substr(0, kLineWidth));
+  s.resize(kLineWidth, ' ');
+  return s;
+}
+
+bool HasParagraphMark(std::string_view text) {
+  return text.find(kParagraphMark) != std::string_view::npos;
+}
+
+LineStore::LineStore(platform::MemoryBudget& budget, EditorState& state)
+    : budget_(budget), state_(state) {}
+
+LineStore::~LineStore() {
+  for (int n = 1; n < int(lines_.size()); ++n) Release(n);
+}
+
+bool LineStore::Create() {
+  table_ = platform::BudgetCharge(budget_, std::size_t(kTableSize) * kReferenceBytes);
+  if (!table_) return false;
+  lines_.assign(kTableSize + 1, std::string());
+  highest = 1;
+  return true;
+}
+
+void LineStore::Release(int n) {
+  std::string& line = lines_[std::size_t(n)];
+  if (!line.empty()) budget_.Release(line.size() + 2);
+  line.clear();
+  line.shrink_to_fit();
+}
+
+void LineStore::Clear() {
+  for (int n = 1; n < int(lines_.size()); ++n) Release(n);
+  highest = 1;
+  state_.topLine = 1;
+  state_.cursorLine = 1;
+  state_.cursorColumn = 10;
+  state_.ResetBlock();
+}
+
+const std::string& LineStore::Stored(int n) const {
+  if (n < 1 || n > kMaxLines || n >= int(lines_.size())) return kEmpty;
+  return lines_[std::size_t(n)];
+}
+
+std::string LineStore::Get(int n) const { return PadLine(Stored(n)); }
+
+bool LineStore::Put(int n, std::string_view text) {
+  if (n < 1 || n >= int(lines_.size())) return false;
+  std::string s(text.substr(0, kLineWidth));
+  if (n % 64 == 0 && onEvery64th) onEvery64th(n);
+  s = TrimRightBlanks(s);
+  if (s.empty()) {
+    if (!lines_[std::size_t(n)].empty()) unchanged = false;
+    Release(n);
+    if (n == highest && n > 1) --highest;
+    return true;
+  }
+  if (HasParagraphMark(s)) {
+    std::replace(s.begin(), s.end(), kParagraphMark, ' ');
+    s = TrimRightBlanks(s);
+    s += kParagraphMark;
+  }
+  std::string& line = lines_[std::size_t(n)];
+  if (budget_.LargestFreeBlock() < kMinFreeForPut || !budget_.Reserve(s.size() + 2)) {
+    if (!memoryFull && onMemoryFull) onMemoryFull();
+    memoryFull = true;
+    return false;
+  }
+  if (!line.empty()) budget_.Release(line.size() + 2);
+  line = std::move(s);
+  memoryFull = false;
+  unchanged = false;
+  if (n > highest) highest = n;
+  return true;
+}
+
+bool LineStore::PutChar(int column, int n, char ch) {
+  if (column < 1 || column > kLineWidth) return false;
+  std::string line = Get(n);
+  line[std::size_t(column - 1)] = ch;
+  return Put(n, line);
+}
+
+void LineStore::Move(int s, int t) {
+  if (s < 1 || t < 1 || s >= int(lines_.size()) || t >= int(lines_.size()) || s == t) return;
+  Release(t);
+  lines_[std::size_t(t)] = std::move(lines_[std::size_t(s)]);
+  lines_[std::size_t(s)].clear();
+  if (t > highest) highest = t;
+  if (s == highest && highest > 1) --highest;
+  unchanged = false;
+}
+
+int LineStore::LastNonEmpty() const {
+  for (int n = std::min(highest, int(lines_.size()) - 1); n >= 1; --n)
+    if (!lines_[std::size_t(n)].empty()) return n;
+  return 0;
+}
+
+bool LineStore::CanInsert(int a, int count) const {
+  int last = LastNonEmpty();
+  return count <= 0 || last < a || last + count <= kMaxLines;
+}
+
+bool LineStore::InsertLines(int a, int count) {
+  if (count <= 0) return true;
+  if (a < 1 || a > kMaxLines || !CanInsert(a, count)) return false;
+  // Lines beyond the last non-empty one are empty: only a..last move.
+  for (int n = LastNonEmpty(); n >= a; --n) {
+    lines_[std::size_t(n + count)] = std::move(lines_[std::size_t(n)]);
+    lines_[std::size_t(n)].clear();
+  }
+  if (a <= highest) highest = std::min(kMaxLines, highest + count);
+  unchanged = false;
+  if (state_.blockBeginLine >= a && state_.blockBeginLine < kMaxLines) ++state_.blockBeginLine;
+  if (state_.blockEndLine >= a && state_.blockEndLine < kMaxLines) ++state_.blockEndLine;
+  return true;
+}
+
+void LineStore::DeleteLines(int a, int count) {
+  if (count < 1 || a > highest || a < 1) return;
+  if (count > highest - a) count = highest - a + 1;
+  for (int n = a; n <= highest; ++n) {
+    Release(n);
+    if (n + count < int(lines_.size())) {
+      lines_[std::size_t(n)] = std::move(lines_[std::size_t(n + count)]);
+      lines_[std::size_t(n + count)].clear();
+    }
+  }
+  highest = std::max(1, highest - count);
+  unchanged = false;
+  if (count == 1) {
+    if (state_.blockBeginLine == a && state_.blockEndLine == a) {
+      state_.ResetBlock();
+    } else {
+      if (state_.blockBeginLine > a) --state_.blockBeginLine;
+      if (state_.blockEndLine >= a) --state_.blockEndLine;
+    }
+  }
+}
+
+int LineStore::CentreTop(int n, int rows) {
+  int top = n - rows / 2;
+  while (rows + top - 3 > kMaxLines) --top;
+  while (top < 1) ++top;
+  return top;
+}
+
+}  // namespace editor

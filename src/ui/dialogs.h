@@ -1,0 +1,50 @@
+#pragma once
+// The dialog objects that every subsystem shares for the whole run: the
+// message line, the yes/no question box, the message box of Tell, the text
+// box, the free button bar and the disk-error box. They are created once
+// when the interface starts and re-coloured after the configuration is read.
+#include <array>
+
+#include "ui/button_bar.h"
+#include "ui/message_box.h"
+#include "ui/message_line.h"
+#include "ui/question_box.h"
+
+namespace ui {
+
+struct Ui;
+
+struct Dialogs {
+  // Creates the shared objects in this order and installs the Ctrl-Alt-Del
+  // notice as the keyboard's reset reaction.
+  explicit Dialogs(Ui& ui);
+  Dialogs(const Dialogs&) = delete;
+  Dialogs& operator=(const Dialogs&) = delete;
+
+  // The help window is created first of all, and the ASCII table right after
+  // the message line, once those exist.
+  MessageLine messageLine;  // row 25, column 1, width 80
+  QuestionBox questionBox;  // "Ja/Nein/Zurück [ESC]/"
+  MessageBox messageBox;    // Tell
+  // The input box (a message box with an edit field) comes here.
+  TextBox textBox;
+  ButtonBar buttonBar;      // "Weitersuchen/Abbrechen/Drucken/" on row 25
+  MessageBox diskErrorBox;  // eight fixed lines, shown with Tell()
+  // The Ctrl-Alt-Del notice has a box of its own: it may appear while any
+  // shared box is on screen.
+  TextBox resetBox;
+
+  // After the configuration: a monochrome screen turns the dialog colours to
+  // black on grey; then every shared object takes its colours again.
+  void ApplyDialogColours();
+  void ApplyDialogShadow(bool on);
+  // "Reset nicht zulässig!" for three seconds.
+  void ResetReaction();
+
+ private:
+  std::array<FrameWindow*, 5> Boxes();
+
+  Ui& ui_;
+};
+
+}  // namespace ui
