@@ -84,8 +84,10 @@ struct Result {
   uint64_t fileBytes = 0;
 };
 
-Result RunEngine(Engine& e, const std::vector<std::string>& keys, const std::vector<std::size_t>& insertOrder,
-                 const std::vector<std::size_t>& lookupOrder, const std::vector<std::size_t>& deleteOrder) {
+Result RunEngine(Engine& e, const std::vector<std::string>& keys,
+                 const std::vector<std::size_t>& insertOrder,
+                 const std::vector<std::size_t>& lookupOrder,
+                 const std::vector<std::size_t>& deleteOrder) {
   Result r;
   r.name = e.name;
   auto record = [](const std::string& k) {
@@ -173,7 +175,9 @@ Engine Sqlite(const std::string& dir) {
   Engine e;
   e.name = "SQLite";
   e.files = {dir + "/cards.sqlite", dir + "/cards.sqlite-journal"};
-  auto exec = [s](const char* sql) { Check(sqlite3_exec(s->db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); };
+  auto exec = [s](const char* sql) {
+    Check(sqlite3_exec(s->db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
+  };
   e.open = [=] {
     Check(sqlite3_open((dir + "/cards.sqlite").c_str(), &s->db) == SQLITE_OK, "sqlite open");
     exec("PRAGMA synchronous=OFF");
@@ -195,7 +199,8 @@ Engine Sqlite(const std::string& dir) {
     bool ok = sqlite3_step(s->get) == SQLITE_ROW;
     if (ok) {
       const void* p = sqlite3_column_blob(s->get, 0);
-      std::memcpy(v.data(), p, std::min<std::size_t>(v.size(), std::size_t(sqlite3_column_bytes(s->get, 0))));
+      std::memcpy(v.data(), p,
+                  std::min<std::size_t>(v.size(), std::size_t(sqlite3_column_bytes(s->get, 0))));
     }
     sqlite3_reset(s->get);
     return ok;
@@ -242,7 +247,8 @@ Engine Berkeley(const std::string& dir) {
   };
   e.open = [=] {
     Check(db_create(handle.get(), nullptr, 0) == 0, "bdb create");
-    Check((*handle)->open(*handle, nullptr, (dir + "/cards.bdb").c_str(), nullptr, DB_BTREE, DB_CREATE, 0644) == 0,
+    Check((*handle)->open(*handle, nullptr, (dir + "/cards.bdb").c_str(), nullptr, DB_BTREE,
+                          DB_CREATE, 0644) == 0,
           "bdb open");
   };
   e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
@@ -302,7 +308,8 @@ Engine Lightning(const std::string& dir) {
     mdb_dbi_open(s->txn, nullptr, 0, &s->dbi);
   };
   e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
-    MDB_val key{k.size(), const_cast<char*>(k.data())}, val{v.size(), const_cast<uint8_t*>(v.data())};
+    MDB_val key{k.size(), const_cast<char*>(k.data())},
+        val{v.size(), const_cast<uint8_t*>(v.data())};
     Check(mdb_put(s->txn, s->dbi, &key, &val, MDB_NOOVERWRITE) == 0, "lmdb put");
   };
   e.lookup = [=](const std::string& k, std::vector<uint8_t>& v) {
@@ -384,8 +391,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%zu cards of %zu bytes, keys of 10..37 characters\n\n", n, kRecord);
-  std::printf("%-12s %-12s %9s %8s %9s %9s %9s %9s\n", "engine", "phase", "seconds", "x ours", "rchar",
-              "wchar", "read_b", "write_b");
+  std::printf("%-12s %-12s %9s %8s %9s %9s %9s %9s\n", "engine", "phase", "seconds", "x ours",
+              "rchar", "wchar", "read_b", "write_b");
   for (const auto& r : results) {
     double total = 0, ourTotal = 0;
     for (int p = 0; p < kPhaseCount; ++p) {
@@ -393,12 +400,13 @@ int main(int argc, char** argv) {
       const double ours = results[0].phases[p].seconds;
       total += ph.seconds;
       ourTotal += ours;
-      std::printf("%-12s %-12s %9.3f %8.2f %9s %9s %9s %9s\n", r.name.c_str(), kPhases[p], ph.seconds,
-                  ours > 0 ? ph.seconds / ours : 0.0, Bytes(ph.io.rchar).c_str(), Bytes(ph.io.wchar).c_str(),
-                  Bytes(ph.io.readBytes).c_str(), Bytes(ph.io.writeBytes).c_str());
+      std::printf("%-12s %-12s %9.3f %8.2f %9s %9s %9s %9s\n", r.name.c_str(), kPhases[p],
+                  ph.seconds, ours > 0 ? ph.seconds / ours : 0.0, Bytes(ph.io.rchar).c_str(),
+                  Bytes(ph.io.wchar).c_str(), Bytes(ph.io.readBytes).c_str(),
+                  Bytes(ph.io.writeBytes).c_str());
     }
-    std::printf("%-12s %-12s %9.3f %8.2f   files at the end: %s\n\n", r.name.c_str(), "total", total,
-                total / ourTotal, Bytes(r.fileBytes).c_str());
+    std::printf("%-12s %-12s %9.3f %8.2f   files at the end: %s\n\n", r.name.c_str(), "total",
+                total, total / ourTotal, Bytes(r.fileBytes).c_str());
   }
   std::filesystem::remove_all(root);
   return 0;

@@ -24,22 +24,23 @@ namespace db {
 // error number of a failed create, open or close.
 enum DbCode : int16_t {
   kTooManyOpenFiles = 4,
-  kReadFailed = 100,        // a record read transferred nothing, or a file's
-                            // structure is broken (the "Kittwerk" advice)
-  kWriteFailed = 101,       // a record write transferred nothing (disk full)
-  kRecordTooLong = 1000,    // data record length above 512
-  kRecordTooShort = 1001,   // data record length below 14
-  kKeyTooLong = 1002,       // index key length above 37
-  kLengthMismatch = 1003,   // data file opened with another record length
-  kPageSizeMismatch = 1004, // index opened with another key length
-  kNoCacheMemory = 1005,    // the page cache does not fit the memory budget
-  kIndexFull = 1006,        // a key index would need a sixth level
+  kReadFailed = 100,         // a record read transferred nothing, or a file's
+                             // structure is broken (the "Kittwerk" advice)
+  kWriteFailed = 101,        // a record write transferred nothing (disk full)
+  kRecordTooLong = 1000,     // data record length above 512
+  kRecordTooShort = 1001,    // data record length below 14
+  kKeyTooLong = 1002,        // index key length above 37
+  kLengthMismatch = 1003,    // data file opened with another record length
+  kPageSizeMismatch = 1004,  // index opened with another key length
+  kNoCacheMemory = 1005,     // the page cache does not fit the memory budget
+  kIndexFull = 1006,         // a key index would need a sixth level
 };
 
 // The work buffer holds the largest index page; with the 12 cache slots and
 // their use order it makes up the memory charged at start.
 constexpr std::size_t kWorkBufferBytes = 1118;
-constexpr std::size_t kCacheMemoryBytes = kCacheSlots * kWorkBufferBytes + kWorkBufferBytes + 2 * kCacheSlots;
+constexpr std::size_t kCacheMemoryBytes =
+    kCacheSlots * kWorkBufferBytes + kWorkBufferBytes + 2 * kCacheSlots;
 static_assert(kCacheMemoryBytes == 14558);
 
 struct RecordFile;

@@ -9,7 +9,8 @@ std::vector<std::string> DbErrorLines(int code) {
   std::vector<std::string> lines;
   switch (code) {
     case kReadFailed:
-      lines = {FailureHeading(code), " ",
+      lines = {FailureHeading(code),
+               " ",
                "In der ausgewählten Kartei befindet sich ein Fehler, der die Integrität"_cp,
                "der Datenstruktur durcheinandergebracht hat! In der Regel wurde ein"_cp,
                "solcher Fehler durch ein früheres Ausschalten oder Resetten des Computers"_cp,

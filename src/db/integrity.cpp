@@ -12,7 +12,9 @@ namespace db {
 
 namespace {
 
-std::string N(int64_t v) { return std::to_string(v); }
+std::string N(int64_t v) {
+  return std::to_string(v);
+}
 
 FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int recordLength) {
   FileCheck c;
@@ -40,7 +42,8 @@ FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int record
   const uint64_t size = io.Size();
   c.recordCount = int32_t(std::min<uint64_t>(size / uint64_t(recordLength), INT32_MAX));
   if (size % uint64_t(recordLength) != 0)
-    c.problems.push_back("Dateilänge "_cp + N(int64_t(size)) + " ist kein Vielfaches der Satzlänge"_cp);
+    c.problems.push_back("Dateilänge "_cp + N(int64_t(size)) +
+                         " ist kein Vielfaches der Satzlänge"_cp);
   c.onFreeChain.assign(std::size_t(std::max(c.recordCount, 1)), false);
 
   if (c.freeCount < 0 || c.freeCount > c.recordCount - 1)
@@ -53,7 +56,8 @@ FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int record
   std::vector<uint8_t> link(4);
   while (r != -1) {
     if (r < 1 || r >= c.recordCount) {
-      c.problems.push_back("Kette freier Sätze zeigt auf Satz "_cp + N(r) + " außerhalb der Datei"_cp);
+      c.problems.push_back("Kette freier Sätze zeigt auf Satz "_cp + N(r) +
+                           " außerhalb der Datei"_cp);
       broken = true;
       break;
     }
@@ -72,8 +76,8 @@ FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int record
     r = GetI32(link.data());
   }
   if (!broken && length != c.freeCount)
-    c.problems.push_back("Kette freier Sätze hat "_cp + N(length) + " Sätze, der Kopfsatz nennt "_cp +
-                         N(c.freeCount));
+    c.problems.push_back("Kette freier Sätze hat "_cp + N(length) +
+                         " Sätze, der Kopfsatz nennt "_cp + N(c.freeCount));
   c.chainSound = !broken && length == c.freeCount;
   return c;
 }
@@ -115,7 +119,8 @@ struct TreeWalk {
     ++pages;
     std::vector<uint8_t> rec(static_cast<std::size_t>(pageSize));
     int code = 0;
-    if (io.ReadAt(uint64_t(page) * uint64_t(pageSize), rec.data(), rec.size(), code) != rec.size()) {
+    if (io.ReadAt(uint64_t(page) * uint64_t(pageSize), rec.data(), rec.size(), code) !=
+        rec.size()) {
       Problem(page, "ist nicht lesbar"_cp);
       return;
     }
@@ -142,7 +147,9 @@ struct TreeWalk {
     }
     for (int i = 0; i < count; ++i) {
       const std::string& k = items[std::size_t(i)].key;
-      const std::string* before = i > 0 ? &items[std::size_t(i) - 1].key : lower ? &*lower : nullptr;
+      const std::string* before = i > 0   ? &items[std::size_t(i) - 1].key
+                                  : lower ? &*lower
+                                          : nullptr;
       if (before && CompareKeys(*before, k) >= 0) {
         Problem(page, "Schlüssel "_cp + N(i + 1) + " steht nicht in aufsteigender Folge"_cp);
         break;
@@ -158,13 +165,16 @@ struct TreeWalk {
     }
     if (zeroLinks != 0) {
       if (leafDepth == 0) leafDepth = level;
-      if (level != leafDepth) Problem(page, "Blatt in Tiefe "_cp + N(level) + " statt "_cp + N(leafDepth));
+      if (level != leafDepth)
+        Problem(page, "Blatt in Tiefe "_cp + N(level) + " statt "_cp + N(leafDepth));
       for (auto& item : items) entries.push_back(item);
       return;
     }
     for (int i = 0; i <= count; ++i) {
-      std::optional<std::string> lo = i == 0 ? lower : std::optional<std::string>(items[std::size_t(i) - 1].key);
-      std::optional<std::string> hi = i == count ? upper : std::optional<std::string>(items[std::size_t(i)].key);
+      std::optional<std::string> lo =
+          i == 0 ? lower : std::optional<std::string>(items[std::size_t(i) - 1].key);
+      std::optional<std::string> hi =
+          i == count ? upper : std::optional<std::string>(items[std::size_t(i)].key);
       Visit(children[std::size_t(i)], level + 1, lo, hi);
       if (i < count) entries.push_back(items[std::size_t(i)]);
     }
@@ -191,8 +201,9 @@ IndexCheck CheckIndexIntegrity(std::string_view name, int keyLength) {
       c.problems.push_back("Wurzel ist 0, aber "_cp + N(used) + " Seiten sind belegt"_cp);
     return c;
   }
-  TreeWalk walk{io, keyLength, pageSize, c.file, std::vector<bool>(std::size_t(c.file.recordCount)),
-                c.entries, c.problems};
+  TreeWalk walk{
+      io,        keyLength, pageSize, c.file, std::vector<bool>(std::size_t(c.file.recordCount)),
+      c.entries, c.problems};
   walk.Visit(c.file.rootPage, 1, std::nullopt, std::nullopt);
   c.depth = walk.leafDepth;
   c.pages = walk.pages;

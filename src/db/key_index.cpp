@@ -60,7 +60,9 @@ void PackPage(const Page& page, int keyLength, uint8_t* record) {
 
 // --- The shared cache -------------------------------------------------------
 
-void PageCache::Allocate() { slots_ = std::make_unique<std::array<Slot, kCacheSlots>>(); }
+void PageCache::Allocate() {
+  slots_ = std::make_unique<std::array<Slot, kCacheSlots>>();
+}
 
 int PageCache::Find(const KeyIndex* owner, int32_t record) const {
   for (int i = 0; i < kCacheSlots; ++i)
@@ -81,8 +83,12 @@ void PageCache::Touch(int slot) {
 
 namespace {
 
-Database& Db(KeyIndex& x) { return *x.file.db; }
-PageCache& Cache(KeyIndex& x) { return x.file.db->cache; }
+Database& Db(KeyIndex& x) {
+  return *x.file.db;
+}
+PageCache& Cache(KeyIndex& x) {
+  return x.file.db->cache;
+}
 
 void CutKey(const KeyIndex& x, std::string& key) {
   if (key.size() > x.keyLength) key.resize(x.keyLength);
@@ -193,7 +199,9 @@ void AppendStep(KeyIndex& x, int32_t page, int32_t item) {
   x.path[x.pathLength++] = {page, item};
 }
 
-PathStep& LastStep(KeyIndex& x) { return x.path[x.pathLength - 1]; }
+PathStep& LastStep(KeyIndex& x) {
+  return x.path[x.pathLength - 1];
+}
 
 void CheckLevel(KeyIndex& x, int level, int32_t page) {
   if (level > kMaxLevels) FailDb(Db(x), x.file, kReadFailed, page);
@@ -402,7 +410,9 @@ void RemoveFrom(KeyIndex& x, int32_t pageNo, int level, std::string_view key, in
 
 // --- Operations -------------------------------------------------------------
 
-KeyIndex::~KeyIndex() { DropSlots(*this); }
+KeyIndex::~KeyIndex() {
+  DropSlots(*this);
+}
 
 void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
   Database& db = Db(x);
@@ -619,6 +629,8 @@ bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key) {
   return db.dbOk;
 }
 
-void RewindIndex(KeyIndex& x) { x.pathLength = 0; }
+void RewindIndex(KeyIndex& x) {
+  x.pathLength = 0;
+}
 
 }  // namespace db

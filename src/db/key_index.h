@@ -55,7 +55,9 @@ namespace db {
 
 constexpr int kMaxLevels = 5;
 
-constexpr int PageSize(int keyLength) { return 24 * keyLength + 221; }
+constexpr int PageSize(int keyLength) {
+  return 24 * keyLength + 221;
+}
 
 struct PathStep {
   int32_t page = 0;

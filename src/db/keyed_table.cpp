@@ -6,7 +6,9 @@ namespace db {
 
 namespace {
 
-Database& Db(KeyedTable& t) { return *t.data.db; }
+Database& Db(KeyedTable& t) {
+  return *t.data.db;
+}
 
 // A data reference taken from the index must name a record of the data file.
 void CheckDataRef(KeyedTable& t, int32_t ref) {
@@ -122,6 +124,8 @@ bool PreviousRecord(KeyedTable& t, void* destination, std::string& key) {
   return ReadFound(t, ref, destination);
 }
 
-void RewindTable(KeyedTable& t) { RewindIndex(t.index); }
+void RewindTable(KeyedTable& t) {
+  RewindIndex(t.index);
+}
 
 }  // namespace db

@@ -25,9 +25,7 @@ struct PageItem {
   uint8_t keyLength = 0;
   std::array<uint8_t, kMaxKeyLength> key{};
 
-  std::string_view Key() const {
-    return {reinterpret_cast<const char*>(key.data()), keyLength};
-  }
+  std::string_view Key() const { return {reinterpret_cast<const char*>(key.data()), keyLength}; }
   // Stores the key with zeros behind it (keys are cut by the caller).
   void SetKey(std::string_view k);
 };

@@ -26,7 +26,9 @@ void CheckDataLength(RecordFile& f, int length) {
   CheckDbStatus(db, f, 0);
 }
 
-uint64_t Offset(const RecordFile& f, int32_t r) { return uint64_t(r) * f.recordLength; }
+uint64_t Offset(const RecordFile& f, int32_t r) {
+  return uint64_t(r) * f.recordLength;
+}
 
 // Walks the free chain once: it must hold exactly freeCount records inside
 // the file and end with -1. A loop shows as a chain longer than freeCount.
@@ -135,7 +137,9 @@ void CloseRecordFile(RecordFile& f) {
   CheckDbStatus(db, f, 0);
 }
 
-void AbandonRecordFile(RecordFile& f) { f.file.Abandon(); }
+void AbandonRecordFile(RecordFile& f) {
+  f.file.Abandon();
+}
 
 void ReadRecord(RecordFile& f, int32_t r, void* destination) {
   Database& db = *f.db;
@@ -191,7 +195,9 @@ void FreeRecord(RecordFile& f, int32_t r) {
   ++f.freeCount;
 }
 
-int32_t UsedRecordCount(const RecordFile& f) { return f.recordCount - f.freeCount - 1; }
+int32_t UsedRecordCount(const RecordFile& f) {
+  return f.recordCount - f.freeCount - 1;
+}
 
 void ReserveRecords(RecordFile& f, int32_t n) {
   Database& db = *f.db;

@@ -17,17 +17,18 @@ int DosErrorCode(int e) {
     int dos;
   };
   static constexpr Map kMap[] = {
-      {ENOENT, 2},  {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},
-      {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},        {EROFS, 5},    {EISDIR, 5},
-      {ETXTBSY, 5}, {EBADF, 6},    {ENOMEM, 8},       {ENXIO, 15},   {ENODEV, 15},
-      {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101},
+      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},  {ENFILE, 4},
+      {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},   {ETXTBSY, 5}, {EBADF, 6},
+      {ENOMEM, 8}, {ENXIO, 15},  {ENODEV, 15},      {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101},
   };
   for (const Map& m : kMap)
     if (m.errnoValue == e) return m.dos;
   return 162;  // hardware failure: nothing more specific to say
 }
 
-RecordIo::~RecordIo() { Abandon(); }
+RecordIo::~RecordIo() {
+  Abandon();
+}
 
 namespace {
 

@@ -31,8 +31,12 @@ constexpr int kCardBytes = int(CardRecord::kSize);
 constexpr int kKeyLength = 37;
 constexpr std::size_t kMaxShownProblems = 60;
 
-std::string U(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
-std::string Quoted(std::string_view cp437) { return "»" + U(cp437) + "«"; }
+std::string U(std::string_view cp437) {
+  return platform::Cp437ToUtf8(cp437);
+}
+std::string Quoted(std::string_view cp437) {
+  return "»" + U(cp437) + "«";
+}
 
 // File names as the program forms them (CP437) and as they are shown.
 struct Names {
@@ -93,33 +97,39 @@ std::vector<std::string> ToUtf8(const std::vector<std::string>& cp437) {
 
 // Every entry of an index against the cards: the record it names is a card
 // with that access code (and, for the marks, marked).
-void CrossCheck(Analysis& a, const db::IndexCheck& index, bool marks, std::vector<std::string>& problems) {
+void CrossCheck(Analysis& a, const db::IndexCheck& index, bool marks,
+                std::vector<std::string>& problems) {
   const int32_t count = int32_t(a.records.size());
   std::vector<int> hits(a.records.size(), 0);
   for (const auto& e : index.entries) {
     const std::string key = "Schlüssel " + Quoted(e.key);
     if (e.dataRef < 1 || e.dataRef >= count) {
-      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) + " außerhalb der Datendatei");
+      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) +
+                         " außerhalb der Datendatei");
       continue;
     }
     const auto r = std::size_t(e.dataRef);
     if (a.kind[r] == Kind::kFree) {
       problems.push_back(key + " zeigt auf den freien Satz " + std::to_string(e.dataRef));
     } else if (a.kind[r] == Kind::kJunk) {
-      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) + ", der keine Karte enthält");
+      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) +
+                         ", der keine Karte enthält");
     } else if (a.records[r].accessCode.Text() != e.key) {
-      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) + " mit dem Zugriffscode " +
-                         Quoted(a.records[r].accessCode.Text()));
+      problems.push_back(key + " zeigt auf Satz " + std::to_string(e.dataRef) +
+                         " mit dem Zugriffscode " + Quoted(a.records[r].accessCode.Text()));
     } else if (marks && !a.records[r].Marked()) {
-      problems.push_back(key + ": die Karte in Satz " + std::to_string(e.dataRef) + " ist nicht mit * markiert");
+      problems.push_back(key + ": die Karte in Satz " + std::to_string(e.dataRef) +
+                         " ist nicht mit * markiert");
     }
-    if (++hits[r] == 2) problems.push_back("Satz " + std::to_string(e.dataRef) + " steht mehrfach im Index");
+    if (++hits[r] == 2)
+      problems.push_back("Satz " + std::to_string(e.dataRef) + " steht mehrfach im Index");
   }
   if (!index.Sound()) return;  // entries of a damaged tree are incomplete
   for (std::size_t r = 1; r < a.records.size(); ++r) {
     if (a.kind[r] != Kind::kCard || hits[r] != 0) continue;
     if (marks && !a.records[r].Marked()) continue;
-    const std::string card = "Karte " + Quoted(a.records[r].accessCode.Text()) + " (Satz " + std::to_string(r) + ")";
+    const std::string card =
+        "Karte " + Quoted(a.records[r].accessCode.Text()) + " (Satz " + std::to_string(r) + ")";
     problems.push_back(marks ? card + " ist mit * markiert, fehlt aber in der Markierungsdatei"
                              : card + " fehlt im Index");
   }
@@ -165,8 +175,9 @@ Analysis Analyse(const Names& n) {
       if (a.kind[std::size_t(r)] != Kind::kCard) continue;
       auto [it, fresh] = codes.emplace(a.records[std::size_t(r)].accessCode.Text(), r);
       if (!fresh)
-        a.dataProblems.push_back("Karte in Satz " + std::to_string(r) + " hat denselben Zugriffscode " +
-                                 Quoted(it->first) + " wie Satz " + std::to_string(it->second));
+        a.dataProblems.push_back("Karte in Satz " + std::to_string(r) +
+                                 " hat denselben Zugriffscode " + Quoted(it->first) + " wie Satz " +
+                                 std::to_string(it->second));
     }
   }
 
@@ -198,7 +209,8 @@ void PrintProblems(const Analysis& a, const Names& n, std::ostream& out) {
   print(n.dat, a.dataProblems);
   print(n.zpa, a.indexProblems);
   print(n.tag, a.marksProblems);
-  if (shown > kMaxShownProblems) out << "... und " << shown - kMaxShownProblems << " weitere Fehler\n";
+  if (shown > kMaxShownProblems)
+    out << "... und " << shown - kMaxShownProblems << " weitere Fehler\n";
 }
 
 int MissingData(const Names& n, std::ostream& out) {
@@ -254,7 +266,8 @@ bool Backup(const std::string& name, std::ostream& out) {
 bool RepairDataFile(const Analysis& a, const Names& n, std::ostream& out) {
   const std::string native = platform::NativePath(n.dat);
   std::error_code ec;
-  std::filesystem::copy_file(native, native + ".BAK", std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::copy_file(native, native + ".BAK",
+                             std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
     out << "Sicherung von " << U(n.dat) << " nicht möglich: " << ec.message() << "\n";
     return false;
@@ -277,7 +290,8 @@ bool RepairDataFile(const Analysis& a, const Names& n, std::ostream& out) {
   for (std::size_t i = 0; i < freeRecords.size(); ++i) {
     const int32_t next = i + 1 < freeRecords.size() ? freeRecords[i + 1] : -1;
     auto bytes = put(next);
-    if (io.WriteAt(uint64_t(freeRecords[i]) * kCardBytes, bytes.data(), bytes.size(), code) != bytes.size()) {
+    if (io.WriteAt(uint64_t(freeRecords[i]) * kCardBytes, bytes.data(), bytes.size(), code) !=
+        bytes.size()) {
       out << U(n.dat) << ": Schreibfehler (" << code << ")\n";
       return false;
     }
@@ -317,27 +331,30 @@ std::string TrimRight(std::string s) {
 // --- CSV columns ----------------------------------------------------------
 
 enum Column {
-  kMarked, kCode, kName, kFirstName, kCompany, kAddition, kStreet, kTown, kPhone, kFax,
-  kRemark1, kRemark2, kRemark3, kColumns
+  kMarked,
+  kCode,
+  kName,
+  kFirstName,
+  kCompany,
+  kAddition,
+  kStreet,
+  kTown,
+  kPhone,
+  kFax,
+  kRemark1,
+  kRemark2,
+  kRemark3,
+  kColumns
 };
-const char* const kColumnNames[kColumns] = {"Markiert", "Zugriffscode", "Name",      "Vorname",
-                                            "Firma",    "Zusatz",       "Straße",    "Ort",
-                                            "Telefon",  "Telefax",      "Bemerkung1", "Bemerkung2",
-                                            "Bemerkung3"};
+const char* const kColumnNames[kColumns] = {
+    "Markiert", "Zugriffscode", "Name",    "Vorname",    "Firma",      "Zusatz",    "Straße",
+    "Ort",      "Telefon",      "Telefax", "Bemerkung1", "Bemerkung2", "Bemerkung3"};
 
 std::vector<std::string> CardColumns(const CardRecord& c) {
-  std::vector<std::string> f = {c.Marked() ? "*" : "",
-                                c.accessCode.Text(),
-                                c.name.Text(),
-                                c.firstName.Text(),
-                                c.company.Text(),
-                                c.addition.Text(),
-                                c.street.Text(),
-                                c.town.Text(),
-                                c.phone.Text(),
-                                c.fax.Text(),
-                                c.remarks[0].Text(),
-                                c.remarks[1].Text(),
+  std::vector<std::string> f = {c.Marked() ? "*" : "", c.accessCode.Text(), c.name.Text(),
+                                c.firstName.Text(),    c.company.Text(),    c.addition.Text(),
+                                c.street.Text(),       c.town.Text(),       c.phone.Text(),
+                                c.fax.Text(),          c.remarks[0].Text(), c.remarks[1].Text(),
                                 c.remarks[2].Text()};
   for (auto& s : f) s = U(TrimRight(s));
   return f;
@@ -378,8 +395,8 @@ bool CardFromColumns(const std::vector<std::string>& utf8, CardRecord& card, std
   const int maxima[kColumns] = {1, 37, 37, 37, 37, 37, 37, 37, 37, 37, 55, 55, 55};
   for (int col = 0; col < kColumns; ++col) {
     if (int(cp[std::size_t(col)].size()) > maxima[col]) {
-      why = "Spalte " + std::string(kColumnNames[col]) + " ist länger als " + std::to_string(maxima[col]) +
-            " Zeichen";
+      why = "Spalte " + std::string(kColumnNames[col]) + " ist länger als " +
+            std::to_string(maxima[col]) + " Zeichen";
       return false;
     }
   }
@@ -417,9 +434,9 @@ int Rebuild(const std::string& base, std::ostream& out) {
 
   bool lost = false;
   for (std::size_t r = 1; r < a.kind.size(); ++r) lost = lost || a.kind[r] == Kind::kJunk;
-  const bool wholeRecords = a.data.recordCount < 1 ||
-                            std::filesystem::file_size(platform::NativePath(n.dat)) ==
-                                uint64_t(a.data.recordCount) * kCardBytes;
+  const bool wholeRecords =
+      a.data.recordCount < 1 || std::filesystem::file_size(platform::NativePath(n.dat)) ==
+                                    uint64_t(a.data.recordCount) * kCardBytes;
   if (!a.data.chainSound || lost || !wholeRecords || a.data.rootPage != 0) {
     if (!RepairDataFile(a, n, out)) return kExitCannotRun;
   }
@@ -440,8 +457,8 @@ int Rebuild(const std::string& base, std::ostream& out) {
       if (a.kind[r] != Kind::kCard) continue;
       std::string code = a.records[r].accessCode.Text();
       if (!db::InsertEntry(index, int32_t(r), code)) {
-        out << "Karte " << Quoted(code) << " (Satz " << r << ") nicht aufgenommen: den Zugriffscode hat schon Satz "
-            << taken[code] << "\n";
+        out << "Karte " << Quoted(code) << " (Satz " << r
+            << ") nicht aufgenommen: den Zugriffscode hat schon Satz " << taken[code] << "\n";
         continue;
       }
       taken[code] = int32_t(r);
@@ -593,13 +610,14 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
         ++skipped;
       };
       if (rec.fields.size() != records[0].fields.size()) {
-        skip(std::to_string(rec.fields.size()) + " statt " + std::to_string(records[0].fields.size()) +
-             " Felder");
+        skip(std::to_string(rec.fields.size()) + " statt " +
+             std::to_string(records[0].fields.size()) + " Felder");
         continue;
       }
       std::vector<std::string> columns(kColumns);
       for (int col = 0; col < kColumns; ++col)
-        if (where[std::size_t(col)] >= 0) columns[std::size_t(col)] = rec.fields[std::size_t(where[std::size_t(col)])];
+        if (where[std::size_t(col)] >= 0)
+          columns[std::size_t(col)] = rec.fields[std::size_t(where[std::size_t(col)])];
       CardRecord card;
       std::string why;
       if (!CardFromColumns(columns, card, why)) {

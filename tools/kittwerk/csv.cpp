@@ -40,7 +40,8 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::strin
         ++i;
         for (;;) {
           if (i >= text.size()) {
-            error = "Zeile " + std::to_string(startLine) + ": Anführungszeichen wird nicht geschlossen";
+            error =
+                "Zeile " + std::to_string(startLine) + ": Anführungszeichen wird nicht geschlossen";
             return false;
           }
           if (text[i] == '"') {
@@ -61,7 +62,8 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::strin
           field += text[i++];
         }
         if (i < text.size() && text[i] != ',' && !lineBreak(i)) {
-          error = "Zeile " + std::to_string(line) + ": nach einem Feld in Anführungszeichen fehlt das Komma";
+          error = "Zeile " + std::to_string(line) +
+                  ": nach einem Feld in Anführungszeichen fehlt das Komma";
           return false;
         }
       } else {

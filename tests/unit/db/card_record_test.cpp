@@ -23,13 +23,23 @@ TEST(CardRecord, FieldOffsetsOnDisk) {
   struct Field {
     std::size_t offset;
     std::string text;
-  } fields[] = {{0, "*"},      {2, "MEIER"},        {40, "Meier"},     {78, "Hans"},
-                {116, "Firma"}, {154, "Zusatz"},    {192, "Hauptstr. 1"}, {230, "12345 Ort"},
-                {268, "0123"},  {306, "0456"},      {344, "eins"},     {400, "zwei"},
+  } fields[] = {{0, "*"},
+                {2, "MEIER"},
+                {40, "Meier"},
+                {78, "Hans"},
+                {116, "Firma"},
+                {154, "Zusatz"},
+                {192, "Hauptstr. 1"},
+                {230, "12345 Ort"},
+                {268, "0123"},
+                {306, "0456"},
+                {344, "eins"},
+                {400, "zwei"},
                 {456, "drei" + std::string(51, ' ')}};
   for (const auto& f : fields) {
     EXPECT_EQ(bytes[f.offset], f.text.size()) << f.offset;
-    EXPECT_EQ(std::string(bytes.begin() + long(f.offset) + 1, bytes.begin() + long(f.offset + 1 + f.text.size())),
+    EXPECT_EQ(std::string(bytes.begin() + long(f.offset) + 1,
+                          bytes.begin() + long(f.offset + 1 + f.text.size())),
               f.text);
   }
   EXPECT_EQ(bytes[511], ' ');

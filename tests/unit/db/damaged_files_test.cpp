@@ -22,7 +22,9 @@ using dbtest::PutI32;
 constexpr int kL = 32;
 constexpr std::size_t kS = 1109;
 
-std::string KeyN(int i) { return "card" + std::to_string(100000 + i * 7 % 300); }
+std::string KeyN(int i) {
+  return "card" + std::to_string(100000 + i * 7 % 300);
+}
 
 class DamagedFilesTest : public dbtest::ScratchDir {
  protected:
@@ -101,8 +103,10 @@ TEST_F(DamagedFilesTest, DamageEndsInTheReport) {
       {"key longer than K", [&](auto& x, auto&) { x[std::size_t(leaf_) * kS + 5 + 8] = 200; }},
       {"a page that links back to the root",
        [&](auto& x, auto&) { PutI32(x, std::size_t(leaf_) * kS + 1, root_); }},
-      {"the root linking to itself", [&](auto& x, auto&) { PutI32(x, std::size_t(root_) * kS + 1, root_); }},
-      {"a link to a free page", [&](auto& x, auto&) { PutI32(x, std::size_t(root_) * kS + 1, GetI32(x, 0)); }},
+      {"the root linking to itself",
+       [&](auto& x, auto&) { PutI32(x, std::size_t(root_) * kS + 1, root_); }},
+      {"a link to a free page",
+       [&](auto& x, auto&) { PutI32(x, std::size_t(root_) * kS + 1, GetI32(x, 0)); }},
       {"data free chain loop",
        [&](auto&, auto& d) {
          const int32_t first = GetI32(d, 0);
@@ -133,7 +137,8 @@ struct DiskFullCase {
   rlim_t limit;
 };
 
-class DiskFullTest : public dbtest::ScratchDir, public ::testing::WithParamInterface<DiskFullCase> {};
+class DiskFullTest : public dbtest::ScratchDir,
+                     public ::testing::WithParamInterface<DiskFullCase> {};
 
 // In a child with a file-size limit: insert until the disk is "full". The
 // report's hook closes the table, as the address card file does. The child
@@ -221,6 +226,9 @@ TEST_P(DiskFullTest, WriteFailureLosesNoStoredRecord) {
 INSTANTIATE_TEST_SUITE_P(Files, DiskFullTest,
                          ::testing::Values(DiskFullCase{"data file full first", 512, 300000},
                                            DiskFullCase{"index full first", 16, 120000}),
-                         [](const auto& info) { return std::string(info.param.recordLength == 512 ? "DataFirst" : "IndexFirst"); });
+                         [](const auto& info) {
+                           return std::string(info.param.recordLength == 512 ? "DataFirst"
+                                                                             : "IndexFirst");
+                         });
 
 }  // namespace

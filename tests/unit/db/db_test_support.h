@@ -61,7 +61,8 @@ class ScratchDir : public ::testing::Test {
 
 // A started database whose failures throw DbFailure.
 struct TestDb {
-  explicit TestDb(std::size_t memory = platform::MemoryBudget::kDefaultLimit) : budget(memory), db(budget) {
+  explicit TestDb(std::size_t memory = platform::MemoryBudget::kDefaultLimit)
+      : budget(memory), db(budget) {
     db.reportError = [this](const std::string& name, int32_t record) {
       throw DbFailure{db.dbStatus, name, record};
     };

@@ -18,7 +18,11 @@ namespace {
 class Model {
  public:
   Model(db::Database& db, std::string name, int keyLength, std::string alphabet, int maxLength)
-      : x(db), name_(std::move(name)), k_(keyLength), alphabet_(std::move(alphabet)), maxLength_(maxLength) {
+      : x(db),
+        name_(std::move(name)),
+        k_(keyLength),
+        alphabet_(std::move(alphabet)),
+        maxLength_(maxLength) {
     db::CreateIndex(x, name_, k_);
   }
 

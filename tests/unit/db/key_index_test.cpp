@@ -13,7 +13,7 @@ using dbtest::DbFailure;
 using dbtest::FileBytes;
 
 std::string Key(int i) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "K%02d", i);
   return b;
 }
@@ -23,7 +23,9 @@ class KeyIndexTest : public dbtest::ScratchDir {
   dbtest::TestDb t;
   db::Database& db = t.db;
 
-  bool Insert(db::KeyIndex& x, std::string key, int32_t ref) { return db::InsertEntry(x, ref, key); }
+  bool Insert(db::KeyIndex& x, std::string key, int32_t ref) {
+    return db::InsertEntry(x, ref, key);
+  }
   bool Remove(db::KeyIndex& x, std::string key) {
     int32_t ref = 0;
     return db::RemoveEntry(x, ref, key);
@@ -75,7 +77,8 @@ std::vector<uint8_t> ExpectedHeader(int32_t firstFree, int32_t freeCount, int32_
   return h;
 }
 
-std::vector<uint8_t> ExpectedPage(int k, int32_t leftChild, const std::vector<ExpectedItem>& items) {
+std::vector<uint8_t> ExpectedPage(int k, int32_t leftChild,
+                                  const std::vector<ExpectedItem>& items) {
   std::vector<uint8_t> p(std::size_t(db::PageSize(k)), 0);
   p[0] = uint8_t(items.size());
   dbtest::PutI32(p, 1, leftChild);
@@ -151,8 +154,8 @@ TEST_P(KeyIndexFileTest, MergeBackIntoOnePageFreesTwoPages) {
   std::vector<uint8_t> free3(std::size_t(db::PageSize(k)), 0), free2(free3);
   dbtest::PutI32(free3, 0, 2);
   dbtest::PutI32(free2, 0, -1);
-  EXPECT_EQ(FileBytes("X.ZPA"),
-            Concat({ExpectedHeader(3, 2, 1, db::PageSize(k)), ExpectedPage(k, 0, all), free2, free3}));
+  EXPECT_EQ(FileBytes("X.ZPA"), Concat({ExpectedHeader(3, 2, 1, db::PageSize(k)),
+                                        ExpectedPage(k, 0, all), free2, free3}));
   EXPECT_TRUE(db::CheckIndexIntegrity("X.ZPA", k).Sound());
 }
 
@@ -214,7 +217,8 @@ TEST_F(KeyIndexTest, PositionAfterAFailedLookup) {
   // Enough keys for three levels, so that the position climbs several steps.
   std::vector<std::string> keys;
   for (int i = 0; i < 800; ++i) keys.push_back("k" + std::to_string(1000 + 2 * i));
-  for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(Insert(x, keys[(i * 7919) % keys.size()], int32_t(i)));
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_TRUE(Insert(x, keys[(i * 7919) % keys.size()], int32_t(i)));
   struct Case {
     std::string probe;
     const char* next;      // nullptr: fails
@@ -223,8 +227,8 @@ TEST_F(KeyIndexTest, PositionAfterAFailedLookup) {
       {"k1001", "k1002", nullptr},  // above the first key only: no key before it
       {"k1003", "k1004", "k1000"},  // the key before the greatest smaller key
       {"k1999", "k2000", "k1996"},
-      {"k0", "k1000", "k2598"},     // below all keys: no position, as after a rewind
-      {"k9", nullptr, "k2596"},     // above all keys
+      {"k0", "k1000", "k2598"},  // below all keys: no position, as after a rewind
+      {"k9", nullptr, "k2596"},  // above all keys
   };
   for (const auto& c : cases) {
     for (bool forward : {true, false}) {
@@ -245,10 +249,11 @@ TEST_F(KeyIndexTest, PositionAfterAFailedLookup) {
 TEST_F(KeyIndexTest, KeysOrderByByteValue) {
   db::KeyIndex x(db);
   db::CreateIndex(x, "X.ZPA", 37);
-  const std::vector<std::string> keys = {"meier", "Meiers", "M\x81ller", "Meier", "zz", "\x84rger", "", "Mei"};
+  const std::vector<std::string> keys = {"meier", "Meiers",   "M\x81ller", "Meier",
+                                         "zz",    "\x84rger", "",          "Mei"};
   for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(Insert(x, keys[i], int32_t(i + 1)));
-  EXPECT_EQ(Walk(x, true),
-            (std::vector<std::string>{"", "Mei", "Meier", "Meiers", "M\x81ller", "meier", "zz", "\x84rger"}));
+  EXPECT_EQ(Walk(x, true), (std::vector<std::string>{"", "Mei", "Meier", "Meiers", "M\x81ller",
+                                                     "meier", "zz", "\x84rger"}));
   int32_t ref;
   std::string k = "Mo";
   ASSERT_TRUE(db::SeekAtLeast(x, ref, k));
@@ -331,7 +336,8 @@ TEST_F(KeyIndexTest, KeyLengthAndPageSizeFailures) {
       {"create K 38", [](db::KeyIndex& x) { db::CreateIndex(x, "A.ZPA", 38); }, 1002},
       {"open K 38", [](db::KeyIndex& x) { db::OpenIndex(x, "K10.ZPA", 38); }, 1002},
       {"open with another K", [](db::KeyIndex& x) { db::OpenIndex(x, "K10.ZPA", 37); }, 1004},
-      {"create in a missing directory", [](db::KeyIndex& x) { db::CreateIndex(x, "NODIR/A.ZPA", 37); }, 3},
+      {"create in a missing directory",
+       [](db::KeyIndex& x) { db::CreateIndex(x, "NODIR/A.ZPA", 37); }, 3},
       {"create over a directory", [](db::KeyIndex& x) { db::CreateIndex(x, ".", 37); }, 5},
   };
   for (auto& c : cases) {

@@ -86,16 +86,17 @@ TEST_F(KeyedTableTest, DeletedRecordNumberIsReused) {
 TEST_F(KeyedTableTest, FindNotExactTakesTheFirstKeyAtLeastIfItContainsTheText) {
   db::KeyedTable table(db);
   Create(table);
-  for (const char* k : {"Abel", "Meier", "M\x81ller", "Zander", "xMeix"}) ASSERT_TRUE(Insert(table, k));
+  for (const char* k : {"Abel", "Meier", "M\x81ller", "Zander", "xMeix"})
+    ASSERT_TRUE(Insert(table, k));
   struct Case {
     std::string text;
     bool exact;
     const char* found;  // nullptr: fails
   } cases[] = {
-      {"Mei", false, "Meier"},       {"Mo", false, nullptr},  // first key >= Mo is Müller
-      {"", false, nullptr},          {"Meier", true, "Meier"},
-      {"Mei", true, nullptr},        {"ei", false, "xMeix"},  // contains the text, not at its start
-      {"Zan", false, "Zander"},      {"zzz", false, nullptr},
+      {"Mei", false, "Meier"},  {"Mo", false, nullptr},  // first key >= Mo is Müller
+      {"", false, nullptr},     {"Meier", true, "Meier"},
+      {"Mei", true, nullptr},   {"ei", false, "xMeix"},  // contains the text, not at its start
+      {"Zan", false, "Zander"}, {"zzz", false, nullptr},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> dest(kL, 0xEE);

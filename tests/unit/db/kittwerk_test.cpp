@@ -19,7 +19,8 @@ using dbtest::FileBytes;
 
 std::string KittwerkBinary() {
   if (const char* p = std::getenv("KITTWERK_BINARY")) return p;
-  return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "kittwerk").string();
+  return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "kittwerk")
+      .string();
 }
 
 struct Result {
@@ -37,7 +38,8 @@ class KittwerkTest : public dbtest::ScratchDir {
   Result Run(const std::string& args) {
     const std::string command = "'" + KittwerkBinary() + "' " + args + " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
-    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("out.txt"), ReadText("err.txt")};
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("out.txt"),
+             ReadText("err.txt")};
     std::filesystem::remove("out.txt");
     std::filesystem::remove("err.txt");
     return r;
@@ -83,7 +85,8 @@ class KittwerkTest : public dbtest::ScratchDir {
   }
 
   std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int32_t r, std::size_t size = 512) {
-    return std::vector<uint8_t>(file.begin() + long(size * std::size_t(r)), file.begin() + long(size * std::size_t(r + 1)));
+    return std::vector<uint8_t>(file.begin() + long(size * std::size_t(r)),
+                                file.begin() + long(size * std::size_t(r + 1)));
   }
 };
 
@@ -121,7 +124,8 @@ TEST_F(KittwerkTest, SoundFileChecksAndRebuildKeepsTheDataFile) {
   const std::string exported = Run("export").out;
   r = Run("rebuild");
   EXPECT_EQ(r.exit, 0) << r.out;
-  EXPECT_NE(r.out.find("Index neu aufgebaut: 266 Karten, davon 53 markiert."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Index neu aufgebaut: 266 Karten, davon 53 markiert."), std::string::npos)
+      << r.out;
   EXPECT_EQ(FileBytes("VU-ZEV.DAT"), data);  // not rewritten
   EXPECT_FALSE(std::filesystem::exists("VU-ZEV.DAT.BAK"));
   EXPECT_EQ(FileBytes("VU-ZEV.ZPA.BAK"), index);
@@ -131,7 +135,8 @@ TEST_F(KittwerkTest, SoundFileChecksAndRebuildKeepsTheDataFile) {
 
 TEST_F(KittwerkTest, CheckNamesWhatIsWrong) {
   MakeCardFile(120);
-  const auto data = FileBytes("VU-ZEV.DAT"), index = FileBytes("VU-ZEV.ZPA"), tag = FileBytes("VU-ZEV.TAG");
+  const auto data = FileBytes("VU-ZEV.DAT"), index = FileBytes("VU-ZEV.ZPA"),
+             tag = FileBytes("VU-ZEV.TAG");
   auto withDb = [](const std::function<void(db::Database&)>& f) {
     dbtest::TestDb t;
     f(t.db);
@@ -259,14 +264,16 @@ TEST_F(KittwerkTest, RebuildRepairsAStaleDataHeader) {
   auto check = db::CheckIndexIntegrity("VU-ZEV.ZPA", 37);
   ASSERT_TRUE(check.Sound());
   EXPECT_EQ(check.entries.size(), 89u);  // 100 - 11 deleted + NEU - K1050
-  for (const auto& e : check.entries) EXPECT_EQ(Record(repaired, e.dataRef), Record(data, e.dataRef)) << e.key;
+  for (const auto& e : check.entries)
+    EXPECT_EQ(Record(repaired, e.dataRef), Record(data, e.dataRef)) << e.key;
   EXPECT_NE(Run("export").out.find(",NEU,Neu,"), std::string::npos);
 }
 
 TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
   const std::string csv =
       "Zugriffscode,Name,Bemerkung1,Markiert,Straße,Ort\r\n"
-      "M\xC3\xBCller,M\xC3\xBCller,\"Kunde, \"\"gut\"\"\",*,Hauptstra\xC3\x9F""e 1,K\xC3\xB6ln\r\n"
+      "M\xC3\xBCller,M\xC3\xBCller,\"Kunde, \"\"gut\"\"\",*,Hauptstra\xC3\x9F"
+      "e 1,K\xC3\xB6ln\r\n"
       "Abel,Abel,,,,\n"
       "\r\n"
       "zeta,Zeta,\xE2\x96\x92 Muster,,,\r\n";
@@ -293,7 +300,10 @@ TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
   ASSERT_TRUE(db::FindRecord(table, raw.data(), k, true));
   CardRecord card = CardRecord::Decode(raw.data());
   EXPECT_EQ(card.accessCode.length, 6);
-  EXPECT_EQ(card.street.Text(), "Hauptstra\xE1" "e 1" + std::string(24, ' '));
+  EXPECT_EQ(card.street.Text(),
+            "Hauptstra\xE1"
+            "e 1" +
+                std::string(24, ' '));
   EXPECT_EQ(card.firstName.length, 37);
   EXPECT_TRUE(card.Marked());
   db::CloseTable(table);
@@ -302,7 +312,8 @@ TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
   std::ofstream("again.csv", std::ios::binary) << Run("export KARTEI").out;
   r = Run("import KARTEI again.csv");
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.out.find("Zeile 2: übersprungen, die Karte »Abel« gibt es schon."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: übersprungen, die Karte »Abel« gibt es schon."), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("0 Karten übernommen, 3 übersprungen."), std::string::npos);
 }
 
@@ -314,15 +325,19 @@ TEST_F(KittwerkTest, ImportReportsWhatItCannotTake) {
     std::string message;
   } cases[] = {
       {"euro sign", "Zugriffscode,Name\nA,5 \xE2\x82\xAC\nB,b\n", 1,
-       "Zeile 2: übersprungen, Spalte Name: das Zeichen »€« (U+20AC) gibt es im Zeichensatz der Kartei (CP437) nicht."},
+       "Zeile 2: übersprungen, Spalte Name: das Zeichen »€« (U+20AC) gibt es im Zeichensatz der "
+       "Kartei (CP437) nicht."},
       {"line break in a field", "Zugriffscode,Name\nA,\"x\ny\"\n", 1, "(U+000A) gibt es"},
       {"too long", "Zugriffscode,Bemerkung1\nA," + std::string(56, 'x') + "\n", 1,
        "Spalte Bemerkung1 ist länger als 55 Zeichen"},
       {"empty code", "Zugriffscode,Name\n  ,x\n", 1, "der Zugriffscode ist leer"},
-      {"bad mark", "Zugriffscode,Markiert\nA,ja\n", 1, "Spalte Markiert enthält weder * noch nichts"},
+      {"bad mark", "Zugriffscode,Markiert\nA,ja\n", 1,
+       "Spalte Markiert enthält weder * noch nichts"},
       {"field count", "Zugriffscode,Name\nA,b,c\n", 1, "Zeile 2: übersprungen, 3 statt 2 Felder"},
-      {"duplicate in the file", "Zugriffscode\nA\nA\n", 1, "Zeile 3: übersprungen, die Karte »A« gibt es schon"},
-      {"unknown column", "Zugriffscode,Telex\nA,b\n", 2, "unbekannte Spalte »Telex« in der Kopfzeile"},
+      {"duplicate in the file", "Zugriffscode\nA\nA\n", 1,
+       "Zeile 3: übersprungen, die Karte »A« gibt es schon"},
+      {"unknown column", "Zugriffscode,Telex\nA,b\n", 2,
+       "unbekannte Spalte »Telex« in der Kopfzeile"},
       {"no code column", "Name\nA\n", 2, "die Spalte Zugriffscode fehlt"},
       {"twice", "Name,Zugriffscode,Name\n", 2, "die Spalte »Name« steht zweimal"},
       {"open quote", "Zugriffscode\n\"A\n", 2, "Zeile 2: Anführungszeichen wird nicht geschlossen"},

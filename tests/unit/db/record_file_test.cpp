@@ -15,7 +15,9 @@ class RecordFileTest : public dbtest::ScratchDir {
   dbtest::TestDb t;
   db::Database& db = t.db;
 
-  std::vector<uint8_t> Record(int length, uint8_t fill) { return std::vector<uint8_t>(std::size_t(length), fill); }
+  std::vector<uint8_t> Record(int length, uint8_t fill) {
+    return std::vector<uint8_t>(std::size_t(length), fill);
+  }
 
   int CodeOf(const std::function<void()>& f) {
     try {
@@ -128,21 +130,28 @@ TEST_F(RecordFileTest, FailureCodes) {
       {"create L 13", [](db::RecordFile& f) { db::CreateRecordFile(f, "A.DAT", 13); }, 1001},
       {"open L 513", [](db::RecordFile& f) { db::OpenRecordFile(f, "L100.DAT", 513); }, 1000},
       {"open L 13", [](db::RecordFile& f) { db::OpenRecordFile(f, "L100.DAT", 13); }, 1001},
-      {"open with another L", [](db::RecordFile& f) { db::OpenRecordFile(f, "L100.DAT", 512); }, 1003},
-      {"read record count", [](db::RecordFile& f) {
+      {"open with another L", [](db::RecordFile& f) { db::OpenRecordFile(f, "L100.DAT", 512); },
+       1003},
+      {"read record count",
+       [](db::RecordFile& f) {
          db::OpenRecordFile(f, "L100.DAT", 100);
          std::vector<uint8_t> b(100);
          db::ReadRecord(f, f.recordCount, b.data());
-       }, 100},
-      {"read negative", [](db::RecordFile& f) {
+       },
+       100},
+      {"read negative",
+       [](db::RecordFile& f) {
          db::OpenRecordFile(f, "L100.DAT", 100);
          std::vector<uint8_t> b(100);
          db::ReadRecord(f, -1, b.data());
-       }, 100},
-      {"free the header", [](db::RecordFile& f) {
+       },
+       100},
+      {"free the header",
+       [](db::RecordFile& f) {
          db::OpenRecordFile(f, "L100.DAT", 100);
          db::FreeRecord(f, 0);
-       }, 100},
+       },
+       100},
   };
   for (auto& c : cases) {
     db::RecordFile f(db);
