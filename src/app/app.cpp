@@ -109,7 +109,13 @@ void App::ShutDown() {
 
 int App::Run(const std::vector<std::string>& arguments) {
   StartUp(arguments);
-  editor::RunMainLoop(editor, mainMenu);
+  try {
+    editor::RunMainLoop(editor, mainMenu);
+  } catch (const std::exception&) {
+    // Whatever went wrong, the text typed so far is not lost.
+    RecoverySave();
+    throw;
+  }
   ShutDown();
   return 0;
 }

@@ -38,6 +38,11 @@ void Editor::RunFeature(const std::function<void()>& feature) {
 
 int Editor::Ask(const std::string& question) { return ui.dialogs.questionBox.AskFromFirst(question); }
 
+bool Editor::Input(const std::string& prompt, int width, std::string& value, int maxLength) {
+  ui.dialogs.inputBox.Ask(prompt, std::string(std::size_t(width), 'X'), value, maxLength);
+  return ui.lastExit != 1;
+}
+
 void Editor::ShowWait() { ShowWindow("Bitte warten"); }
 void Editor::HideWait() { HideWindow(); }
 

@@ -87,7 +87,10 @@ TEST(TextFiles, SaveWritesCrLfWithMarksAndKeepsABackup) {
   test::EditorFixture f;
   f.SetText({"Sehr geehrte Damen", "und Herren," + M, "", "Text  "});
   f.ed.state.documentName = "BRIEF.TXT";
+  f.hui.terminal.PushText("Brief");  // the identification text a new pick-list entry asks for
+  f.hui.terminal.PushKey(13);
   ASSERT_TRUE(editor::SaveText(f.ed, false, 1, f.ed.store.highest, editor::FileFormat::Text));
+  EXPECT_EQ(editor::ReadPickList()[0].identification, "Brief");
   EXPECT_EQ(f.dir.Read("BRIEF.TXT"), "Sehr geehrte Damen\r\nund Herren," + M + "\r\n\r\nText\r\n");
   EXPECT_TRUE(f.ed.store.unchanged);
   f.ed.store.Put(4, "Neu");
