@@ -79,7 +79,8 @@ struct KeyIndex {
   std::array<PathStep, kMaxLevels> path{};
 };
 
-// Every key argument is cut to K characters before use; after LookupKey,
+// K must lie in 1..37 (1002 otherwise). Every key argument is cut to K
+// characters before use; after LookupKey,
 // SeekAtLeast, NextEntry and PreviousEntry it holds the key found. The
 // result is `dbOk`.
 void CreateIndex(KeyIndex& x, std::string_view name, int keyLength);
