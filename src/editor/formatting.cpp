@@ -22,7 +22,7 @@ bool Blank(const std::string& line, int column) {
 
 Squeezed SqueezeLine(std::string_view text, int left) {
   Squeezed r;
-  r.line.assign(std::size_t(std::max(0, left - 1)), ' ');
+  std::string body;
   std::string padded = PadLine(text);
   std::size_t i = 0;
   while (i < padded.size()) {
@@ -30,12 +30,14 @@ Squeezed SqueezeLine(std::string_view text, int left) {
     std::size_t start = i;
     while (i < padded.size() && padded[i] != ' ') ++i;
     if (i > start) {
-      r.line.append(padded, start, i - start);
-      r.line += ' ';
+      if (!body.empty()) body += ' ';
+      body.append(padded, start, i - start);
       if (i - start >= 2) ++r.words;
     }
   }
-  r.line = PadLine(r.line);
+  // The indent gives way where the words would otherwise pass column 140.
+  int indent = std::clamp(kLineWidth - int(body.size()), 0, std::max(0, left - 1));
+  r.line = PadLine(std::string(std::size_t(indent), ' ') + body);
   return r;
 }
 
@@ -63,9 +65,11 @@ std::string JustifyLine(std::string_view text, int left, int right) {
 }
 
 std::string CentreLine(std::string_view text, int left, int right) {
-  std::string t = ui::StripChar(text, 'B', ' ');
-  std::string s = std::string(std::size_t(std::max(0, left - 1)), ' ') + t;
-  while (int(s.size()) < right) s = " " + s + " ";
+  std::string t = ui::StripChar(PadLine(text), 'B', ' ');
+  // A text too long for its indent keeps all of it: the indent gives way.
+  int indent = std::clamp(kLineWidth - int(t.size()), 0, std::max(0, left - 1));
+  std::string s = std::string(std::size_t(indent), ' ') + t;
+  while (int(s.size()) < right) s = " " + s + " ";  // at most one blank past 140, cut
   return PadLine(s);
 }
 
@@ -85,19 +89,22 @@ void WrapWord(Editor& ed) {
   int first = int(line.find_first_not_of(' ')) + 1;
   int blank = st.rightMargin;
   while (blank > first && !Blank(line, blank)) --blank;
-  if (blank <= first) return;  // only the first word: nothing to wrap
+  if (blank <= first) return;  // the first word reaches the margin: nothing to move it away from
+  // The tail is what follows the blank; a blank typed at the margin leaves an
+  // empty one, and the cursor still goes on to the next line.
   std::string trimmed = TrimRightBlanks(line);
-  if (int(trimmed.size()) <= blank) return;
-  std::string tail = trimmed.substr(std::size_t(blank));
+  std::string tail = int(trimmed.size()) > blank ? trimmed.substr(std::size_t(blank)) : std::string();
   if (!ed.store.InsertLines(st.cursorLine + 1, 1)) {
     ed.TellLineLimit();
     return;
   }
   for (int c = blank + 1; c <= int(trimmed.size()); ++c) line[std::size_t(c - 1)] = ' ';
   if (st.autoJustify) line = JustifyLine(line, st.leftMargin, st.rightMargin);
+  // A tail too long for the left margin's indent keeps every character.
+  const int indent = std::clamp(kLineWidth - int(tail.size()), 0, st.leftMargin - 1);
   ed.store.Put(st.cursorLine, line);
-  ed.store.Put(st.cursorLine + 1, std::string(std::size_t(st.leftMargin - 1), ' ') + tail);
-  st.cursorColumn = st.cursorColumn + st.leftMargin - (blank + 1);
+  ed.store.Put(st.cursorLine + 1, std::string(std::size_t(indent), ' ') + tail);
+  st.cursorColumn = st.cursorColumn + indent - blank;
   ++st.cursorLine;
   RedrawTextArea(ed);
 }

@@ -14,7 +14,9 @@ struct Squeezed {
   std::string line;  // padded to 140
   int words = 0;     // words of two or more characters
 };
-// left-1 blanks, then the words separated by single blanks.
+// left-1 blanks, then the words separated by single blanks. Where the words
+// would pass column 140 the indent gives way (no character is ever cut off);
+// centring does the same.
 Squeezed SqueezeLine(std::string_view text, int left);
 std::string JustifyLine(std::string_view text, int left, int right);
 std::string CentreLine(std::string_view text, int left, int right);

@@ -121,3 +121,74 @@ TEST(Formatting, OneLongWordIsNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types the text in insert mode from the cursor on.
+void TypeAll(test::EditorFixture& f, const std::string& text) {
+  for (char c : text) editor::TypeCharacter(f.ed, c);
+}
+
+TEST(Formatting, ABlankTypedAtTheMarginStartsTheNextLine) {
+  test::EditorFixture f;
+  f.ed.state.overwrite = false;
+  f.ed.state.autoJustify = false;
+  f.ed.state.cursorColumn = 10;
+  // 60 characters fill columns 10 to 69; the blank lands in column 70.
+  std::string first = "Ein Satz von genau sechzig Zeichen fuer den rechten Rand xx";
+  ASSERT_EQ(first.size(), 59u);
+  TypeAll(f, first + "x");
+  ASSERT_EQ(f.ed.state.cursorColumn, 70);
+  TypeAll(f, " weiter");
+  auto text = f.Text();
+  ASSERT_EQ(text.size(), 2u) << text[0];
+  EXPECT_EQ(text[0], std::string(9, ' ') + first + "x");
+  EXPECT_EQ(text[1], std::string(9, ' ') + "weiter");
+  EXPECT_EQ(f.ed.state.cursorLine, 2);
+  EXPECT_EQ(f.ed.state.cursorColumn, 16);
+}
+
+TEST(Formatting, AWrappedTailThatDoesNotFitAtTheLeftMarginLosesNothing) {
+  test::EditorFixture f;
+  // Left margin 60; the word at the right margin runs on far past it.
+  f.ed.state.overwrite = false;
+  f.ed.state.autoJustify = false;
+  f.ed.state.leftMargin = 60;
+  const std::string line = "aa " + std::string(66, 'b') + std::string(70, 'T');
+  f.SetText({line});
+  f.ed.state.cursorLine = 1;
+  f.ed.state.cursorColumn = 70;
+  editor::TypeCharacter(f.ed, 'c');
+  std::string all;
+  for (const auto& l : f.Text()) all += l;
+  EXPECT_EQ(std::count(all.begin(), all.end(), 'T'), 70);
+  EXPECT_EQ(std::count(all.begin(), all.end(), 'b'), 66);
+  EXPECT_EQ(std::count(all.begin(), all.end(), 'c'), 1);
+  EXPECT_EQ(f.ed.store.Stored(f.ed.state.cursorLine)[std::size_t(f.ed.state.cursorColumn - 2)], 'c');
+}
+
+TEST(Formatting, LineCommandsNeverPushCharactersPastColumn140) {
+  // A full line of words starting in column 1: squeezing, justifying or
+  // centring it at left margin 10 would need more than 140 columns.
+  std::string words;
+  while (words.size() < 130) words += "Wort ";
+  words.resize(140, 'x');
+  for (ui::KeyCode key : {ui::key::Ctrl('B')}) {
+    test::EditorFixture f;
+    f.SetText({words});
+    f.ed.state.cursorLine = 1;
+    f.ed.state.cursorColumn = 1;
+    editor::RunEditorCommand(f.ed, key);
+    EXPECT_EQ(f.ed.store.Stored(1), words) << int(key);
+  }
+  for (char letter : {'M', 'C'}) {
+    test::EditorFixture f;
+    f.SetText({words});
+    f.ed.state.cursorLine = 1;
+    f.ed.state.cursorColumn = 1;
+    editor::FormatPrefix(f.ed, ui::KeyCode(letter));
+    EXPECT_EQ(f.ed.store.Stored(1), words) << letter;
+  }
+}
+
+}  // namespace
