@@ -13,6 +13,12 @@ Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget)
   store.onMemoryFull = [this] { Tell("Textspeicher voll!"); };
 }
 
+void Editor::ClearText() {
+  store.Clear();
+  restoreBuffer = std::string(1, char(255));
+  previousCursorLine = 0;
+}
+
 std::string Editor::HomeFile(const std::string& name) const {
   const std::string& start = ui.fileBox.startDirectory;
   if (start.empty()) return name;

@@ -69,6 +69,11 @@ struct Editor {
   std::function<bool(uint8_t&)> pickCharacter;
   void RunFeature(const std::function<void()>& feature);
 
+  // Empties the document for another text ("Neu", a load, "dtP laden"): the
+  // line store, and the restore buffer of ^Q L, which held a line of the old
+  // text.
+  void ClearText();
+
   // The rows of the text area on the current screen.
   int Rows() const { return ui.screen.ScreenLines(); }
   int FirstTextRow() const { return 3; }

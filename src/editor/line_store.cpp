@@ -49,6 +49,7 @@ void LineStore::Release(int n) {
 void LineStore::Clear() {
   for (int n = 1; n < int(lines_.size()); ++n) Release(n);
   highest = 1;
+  memoryFull = false;  // the memory is free again
   state_.topLine = 1;
   state_.cursorLine = 1;
   state_.cursorColumn = 10;

@@ -56,7 +56,8 @@ class LineStore {
   // Reserves the line table (its references are the only fixed cost); false
   // when the memory does not hold it.
   bool Create();
-  // Releases lines 1..9999; highest line 1, cursor 1/10, top 1, no block.
+  // Releases lines 1..9999; highest line 1, cursor 1/10, top 1, no block,
+  // the memory-full flag cleared.
   void Clear();
 
   // The line padded with blanks to 140 characters (blank beyond 9999).

@@ -31,7 +31,7 @@ void Run(const std::function<void()>& f, Editor& ed) { ed.RunFeature(f); }
 
 void NewText(Editor& ed) {
   UnsavedChangesWarning(ed);
-  ed.store.Clear();
+  ed.ClearText();
   ed.store.unchanged = true;
   ed.state.documentName = "NONAME.TXT";
   RedrawTextArea(ed);
@@ -126,7 +126,7 @@ void Dispatch(Editor& ed, MainMenu& m, int choice, bool escaped) {
     case 5: SaveText(ed, true, 1, ed.store.highest, FileFormat::Export); break;
     case 6:
       UnsavedChangesWarning(ed);
-      ed.store.Clear();
+      ed.ClearText();
       RunEditorCommand(ed, k::CtrlF(3));
       break;
     case 7: Run(ed.printText, ed); break;

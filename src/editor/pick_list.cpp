@@ -60,15 +60,15 @@ std::string EncodePickList(const PickList& list) {
   return out;
 }
 
-PickList ReadPickList() {
-  std::ifstream in(platform::NativePath(kPickListFile), std::ios::binary);
+PickList ReadPickList(const std::string& file) {
+  std::ifstream in(platform::NativePath(file), std::ios::binary);
   if (!in) return {};
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return DecodePickList(bytes);
 }
 
-bool WritePickList(const PickList& list) {
-  std::ofstream out(platform::NativePath(kPickListFile), std::ios::binary | std::ios::trunc);
+bool WritePickList(const PickList& list, const std::string& file) {
+  std::ofstream out(platform::NativePath(file), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out << EncodePickList(list);
   out.flush();
@@ -78,7 +78,9 @@ bool WritePickList(const PickList& list) {
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   if (name.find(".$$$") != std::string::npos) return;
   auto& st = ed.state;
-  PickList list = ReadPickList();
+  // The list lives in the start directory, whatever directory a file box left.
+  const std::string file = ed.HomeFile(kPickListFile);
+  PickList list = ReadPickList(file);
   int found = -1;
   for (int i = 0; i < kPickEntries; ++i)
     if (!list[std::size_t(i)].Empty() && list[std::size_t(i)].name == name) found = i;
@@ -113,16 +115,17 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
     st.autoJustify = top.autoJustify;
   }
   list[0] = top;
-  WritePickList(list);
+  WritePickList(list, file);
 }
 
 std::string ChooseFromPickList(Editor& ed) {
   const std::string cancel(1, char(27));
-  if (!platform::FileExists(kPickListFile)) {
+  const std::string file = ed.HomeFile(kPickListFile);
+  if (!platform::FileExists(file)) {
     ed.Tell("Keine Pick-Liste gefunden!");
     return cancel;
   }
-  PickList list = ReadPickList();
+  PickList list = ReadPickList(file);
   std::string items;
   std::vector<int> entryOfItem;
   for (int i = 0; i < kPickEntries; ++i) {

@@ -21,8 +21,10 @@ bool HasWildcard(const std::string& name) {
 }
 
 // Asks for a name, then lets the file box resolve a wildcard. "\x1b" when the
-// user cancelled or the file is not there.
-std::string AskForFile(Editor& ed, const std::string& prompt, std::string& pattern) {
+// user cancelled; a file that is not there is reported (" nicht gefunden!")
+// and sets `missing`.
+std::string AskForFile(Editor& ed, const std::string& prompt, std::string& pattern, bool& missing) {
+  missing = false;
   std::string entry = pattern;
   if (!ed.Input(prompt, 60, entry, 60)) return std::string(1, kCancel);
   pattern = entry;
@@ -37,6 +39,7 @@ std::string AskForFile(Editor& ed, const std::string& prompt, std::string& patte
       ed.PopMessage();
       ed.allowDriveChange = false;
       ed.Tell(Shown(entry) + " nicht gefunden!");
+      missing = true;
       return std::string(1, kCancel);
     }
     name = ed.SelectFile(platform::FileNamePart(entry));
@@ -45,6 +48,7 @@ std::string AskForFile(Editor& ed, const std::string& prompt, std::string& patte
   ed.allowDriveChange = false;
   if (name != std::string(1, kCancel) && !platform::FileExists(name)) {
     ed.Tell(Shown(name) + " nicht gefunden!");
+    missing = true;
     return std::string(1, kCancel);
   }
   return name;
@@ -119,21 +123,21 @@ void LoadText(Editor& ed, const std::string& name) {
   auto& st = ed.state;
   std::FILE* f = std::fopen(platform::NativePath(name).c_str(), "rb");
   if (f) {
-    ed.store.Clear();
+    ed.ClearText();
     ed.ShowWindow(Shown(name) + " wird geladen");
     bool complete = true;
     int n = 0;
     // Read in slices so a long file is never held twice in memory.
     for (;;) {
       ReadResult r = ReadTextFile(f, std::min(kMaxLines - n, 512));
-      for (std::size_t i = 0; i < r.lines.size(); ++i) {
+      bool stored = true;
+      for (std::size_t i = 0; i < r.lines.size() && stored; ++i) {
         ++n;
-        ed.store.Put(n, r.lines[i]);
+        stored = ed.store.Put(n, r.lines[i]);
         int length = std::min(r.lengths[i], kLineWidth);
         if (length > st.rightMargin) st.rightMargin = length - 1;
-        if (ed.store.memoryFull) break;
       }
-      if (ed.store.memoryFull) {
+      if (!stored) {  // the memory is full
         complete = false;
         break;
       }
@@ -157,7 +161,8 @@ void LoadText(Editor& ed, const std::string& name) {
 }
 
 void LoadTextWithPrompt(Editor& ed) {
-  std::string name = AskForFile(ed, "Text laden", ed.loadPattern);
+  bool missing = false;
+  std::string name = AskForFile(ed, "Text laden", ed.loadPattern, missing);
   if (name == std::string(1, kCancel)) {
     ed.RestoreStartDirectory();
     return;
@@ -168,9 +173,11 @@ void LoadTextWithPrompt(Editor& ed) {
 void LoadBlock(Editor& ed) {
   auto& st = ed.state;
   if (ed.blockPatternCancelled) ed.blockPattern.clear();
-  std::string name = AskForFile(ed, "Block laden", ed.blockPattern);
-  ed.blockPatternCancelled = name == std::string(1, kCancel);
-  if (!ed.blockPatternCancelled) {
+  bool missing = false;
+  std::string name = AskForFile(ed, "Block laden", ed.blockPattern, missing);
+  // Only a cancel empties the field next time; a name not found stays in it.
+  ed.blockPatternCancelled = name == std::string(1, kCancel) && !missing;
+  if (name != std::string(1, kCancel)) {
     std::FILE* f = std::fopen(platform::NativePath(name).c_str(), "rb");
     if (!f) {
       ed.Tell(Shown(name) + " nicht gefunden!");
@@ -192,13 +199,13 @@ void LoadBlock(Editor& ed) {
           complete = false;
           break;
         }
-        ed.store.Put(i, r.lines[0]);
-        last = i;
-        ++i;
-        if (ed.store.memoryFull) {
+        if (!ed.store.Put(i, r.lines[0])) {  // the memory is full
+          ed.store.DeleteLines(i, 1);
           complete = false;
           break;
         }
+        last = i;
+        ++i;
       }
       ed.HideWindow();
       if (last > 0) {

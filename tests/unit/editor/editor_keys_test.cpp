@@ -247,4 +247,19 @@ TEST(EditorKeys, StatusLineShowsTheChangeMark) {
   EXPECT_EQ(f.hui.ui.screen.Text(1, 1, 40), " * Zeile    1  Spalte  11  Seite   1    ");
 }
 
+TEST(EditorKeys, RestoreLineNeverBringsBackALineOfAnotherText) {
+  test::EditorFixture f;
+  f.dir.Write("B.TXT", "neu\r\n");
+  f.SetText({"alt"});
+  f.ed.store.unchanged = true;
+  At(f, 1, 1);
+  f.hui.terminal.PushKey(k::kRight);  // the line "alt" is now the one to restore
+  f.hui.terminal.PushKey(k::F(3));
+  f.hui.terminal.PushText("B.TXT\r");
+  f.hui.terminal.PushKey(k::Ctrl('Q'));
+  f.hui.terminal.PushText("L");
+  RunKeys(f);
+  EXPECT_EQ(f.ed.store.Stored(1), "neu");
+}
+
 }  // namespace

@@ -141,4 +141,55 @@ TEST(TextFiles, RecoveryFilesNeverOverwriteAnything) {
   EXPECT_EQ(editor::RecoveryFiles(f.ed.state.documentName).size(), 2u);
 }
 
+TEST(TextFiles, AFormerMemoryShortageDoesNotCutTheNextLoadShort) {
+  // "Textspeicher voll!" was shown earlier and no line has been stored since;
+  // the next text (or block) begins with an empty line.
+  for (bool block : {false, true}) {
+    test::EditorFixture f;
+    f.dir.Write("B.TXT", "\r\nzwei\r\ndrei\r\n");
+    f.ed.store.memoryFull = true;
+    try {
+      if (block) {
+        f.hui.terminal.PushText("B.TXT\r");
+        editor::LoadBlock(f.ed);
+      } else {
+        editor::LoadText(f.ed, "B.TXT");
+      }
+    } catch (const platform::InputExhausted&) {
+      ADD_FAILURE() << "a message waits for a key: the load stopped early";
+    }
+    EXPECT_EQ(f.ed.store.Stored(2), "zwei") << block;
+    EXPECT_EQ(f.ed.store.Stored(3), "drei") << block;
+    EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u) << block;  // no message waiting for a key
+  }
+}
+
+TEST(TextFiles, ABlockFileNotFoundKeepsItsNameForTheNextBlockLoad) {
+  test::EditorFixture f;
+  f.hui.terminal.PushText("FEHLT.TXT\r\r");  // the name, then the message confirmed
+  editor::LoadBlock(f.ed);
+  EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(0), "FEHLT.TXT nicht gefunden!");
+  f.dir.Write("FEHLT.TXT", "jetzt da\r\n");
+  f.hui.terminal.PushText("\r");  // the field still holds the name
+  try {
+    editor::LoadBlock(f.ed);
+  } catch (const platform::InputExhausted&) {
+    ADD_FAILURE() << "the field was emptied: the file box waits for a choice";
+  }
+  EXPECT_EQ(f.ed.store.Stored(1), "jetzt da");
+  EXPECT_EQ(f.ed.state.blockEndLine, 1);
+}
+
+TEST(TextFiles, ThePickListStaysInTheStartDirectory) {
+  // The file box leaves the directory where the file was chosen.
+  test::EditorFixture f;
+  std::filesystem::create_directories(f.dir.Path() / "sub");
+  f.dir.Write("sub/A.TXT", "a\r\n");
+  ASSERT_TRUE(platform::ChangeDirectory("sub"));
+  editor::LoadText(f.ed, "A.TXT");
+  EXPECT_TRUE(f.dir.Exists(editor::kPickListFile));
+  EXPECT_FALSE(f.dir.Exists(std::string("sub/") + editor::kPickListFile));
+  EXPECT_EQ(platform::FileNamePart(editor::ReadPickList()[0].name), "A.TXT");
+}
+
 }  // namespace
