@@ -534,6 +534,7 @@ void RunEditor(Editor& ed) {
       while (st.cursorLine < st.topLine) --st.topLine;
       RedrawTextArea(ed);
     }
+    const int pageBefore = PageNumber(ed, st.cursorLine);
     ui::KeyCode key;
     bool typed;
     if (!ed.textModule.file) {
@@ -567,6 +568,8 @@ void RunEditor(Editor& ed) {
       st.horizontalOffset = offset;
       RedrawTextArea(ed);
       DrawKeyLine(ed);
+    } else if (ed.pageDisplay && PageNumber(ed, st.cursorLine) != pageBefore) {
+      RedrawTextArea(ed);  // the rows of the cursor's page keep the text colours
     }
     if (st.cursorLine != ed.previousCursorLine) {
       ed.restoreBuffer = ed.store.Get(st.cursorLine);
