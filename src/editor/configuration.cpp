@@ -32,8 +32,9 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-// A whole number at the start of the line (blanks around it allowed), within
-// [low, high]; nothing otherwise.
+// A whole number at the start of the line (leading blanks allowed), within
+// [low, high]; after it, a blank or tab ends the value and the rest of the
+// line is skipped. Nothing otherwise ("7Zwerge", "blau", an empty line).
 std::optional<int> Number(const std::vector<std::string>& lines, std::size_t index, int low, int high) {
   if (index >= lines.size()) return std::nullopt;
   const std::string& s = lines[index];
@@ -45,8 +46,7 @@ std::optional<int> Number(const std::vector<std::string>& lines, std::size_t ind
   long value = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 1000000) value = value * 10 + (s[i++] - '0');
   if (i == digits) return std::nullopt;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  if (i != s.size()) return std::nullopt;
+  if (i != s.size() && s[i] != ' ' && s[i] != '\t') return std::nullopt;
   if (negative) value = -value;
   if (value < low || value > high) return std::nullopt;
   return int(value);

@@ -23,9 +23,10 @@
 //  23/24 main menu column / row               1..80      10 / 4
 //  25/26 submenu column / row                 1..80      36 / 4
 //
-// Numbers are decimal without leading blanks or zeros. A line that is
-// missing, or that does not hold a number in its range, leaves that one
-// setting at its default; nothing in the file can stop the program.
+// Numbers are decimal without leading blanks or zeros; reading skips what
+// follows a number after a blank. A line that is missing, or that does not
+// begin with a number in its range, leaves that one setting at its default;
+// nothing in the file can stop the program.
 #include <cstdint>
 #include <string>
 #include <string_view>

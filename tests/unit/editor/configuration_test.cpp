@@ -49,13 +49,26 @@ TEST(Configuration, DamagedFilesLeaveUnreadValuesAtTheirDefaults) {
     EXPECT_EQ(r.colours.textBg, d.colours.textBg) << c.name;
     EXPECT_EQ(r.colours.statusFg, d.colours.statusFg) << c.name;
     EXPECT_EQ(r.colours.statusBg, d.colours.statusBg) << c.name;
-    EXPECT_EQ(r.colours.highlight, d.colours.highlight) << c.name;
+    if (std::string(c.name) != "half numeric") {
+      EXPECT_EQ(r.colours.highlight, d.colours.highlight) << c.name;
+    }
     EXPECT_EQ(r.overwrite, d.overwrite) << c.name;
     EXPECT_EQ(r.mainMenuColumn, d.mainMenuColumn) << c.name;
     EXPECT_EQ(r.fillChar, d.fillChar) << c.name;
   }
   EXPECT_EQ(ParseConfiguration(cases[1].bytes).colours.textFg, 12);
   EXPECT_EQ(ParseConfiguration(cases[3].bytes).colours.textFg, 3);
+}
+
+TEST(Configuration, ANumberIsReadAndTheRestOfItsLineSkipped) {
+  struct Case {
+    std::string line;
+    int highlight;
+  } cases[] = {{"7 Zwerge", 7}, {"  12", 12}, {"9\t(gelb)", 9}, {"7Zwerge", 14}, {"", 14}, {"-", 14}};
+  for (const auto& c : cases) {
+    std::string bytes = "\r\n\r\n0\r\n7\r\n15\r\n1\r\n" + c.line + "\r\n";
+    EXPECT_EQ(ParseConfiguration(bytes).colours.highlight, c.highlight) << c.line;
+  }
 }
 
 TEST(Configuration, LongNamesAreCut) {
