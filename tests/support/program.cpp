@@ -8,6 +8,9 @@ namespace test {
 ProgramRun::ProgramRun(int rows, std::size_t memory) : terminal(rows, 80), memory_(memory) {}
 
 void ProgramRun::Run(const std::vector<std::string>& arguments) {
+  app.reset();
+  ended_ = false;
+  exitCode_ = -1;
   app = std::make_unique<app::App>(terminal, memory_);
   try {
     exitCode_ = app->Run(arguments);
@@ -25,6 +28,11 @@ void ProgramRun::Keys(std::initializer_list<int> codes) {
 
 void ProgramRun::Type(const std::string& utf8) {
   for (unsigned char c : platform::Utf8ToCp437(utf8)) terminal.PushKey(c, c >= 32);
+}
+
+void ProgramRun::Then(std::function<void()> f) {
+  terminal.PushIdle(1);
+  terminal.PushAction(std::move(f));
 }
 
 std::string ProgramRun::Row(int row) const { return test::Row(app->ui.screen, row); }

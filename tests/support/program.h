@@ -3,6 +3,7 @@
 // Keys are scripted on `terminal`; Run returns when the program ends or when
 // it waits for a key the script does not have — the App then stays for
 // inspection.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,16 @@ class ProgramRun {
  public:
   explicit ProgramRun(int rows = 25, std::size_t memory = platform::MemoryBudget::kDefaultLimit);
 
+  // A new App each time: a second Run is the next start of the program in
+  // the same directory.
   void Run(const std::vector<std::string>& arguments = {});
 
   // Script helpers.
   void Keys(std::initializer_list<int> codes);  // non-typed key codes
   void Type(const std::string& utf8);           // typed characters
+  // Runs f once the program has taken every key scripted before it and waits
+  // for the next (the keyboard reads ahead, so a plain action would run early).
+  void Then(std::function<void()> f);
 
   bool Ended() const { return ended_; }
   int ExitCode() const { return exitCode_; }
