@@ -111,4 +111,88 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
   EXPECT_EQ(p.app->editor.store.Stored(10), "         Hans Huber");
 }
 
+// The document's lines as stored, 1 to the highest.
+std::vector<std::string> Lines(const test::ProgramRun& p) {
+  std::vector<std::string> out;
+  for (int n = 1; n <= p.app->editor.store.highest; ++n) out.push_back(p.app->editor.store.Stored(n));
+  return out;
+}
+
+TEST(EditorFlows, DtpLadenAsksAboutAChangedTextBeforeClearingIt) {
+  test::ProgramRun p;
+  p.dir.Write("MODUL.TXT",
+              "Ein Textbaustein, der beim Einlesen an den Raendern umgebrochen wird, weil er "
+              "lang genug ist.\r\nZweiter Absatz.\r\n");
+  p.Keys({k::kEsc});
+  p.Type("ungesichert");
+  p.Keys({k::kEsc});  // back to the menu
+  for (int i = 0; i < 5; ++i) p.Keys({k::kDown});
+  p.Keys({k::kEnter});  // "dtP laden"
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("WARNUNG: \"NONAME.TXT\" wurde verändert! Speichern?")) << p.Screen();
+    EXPECT_EQ(p.app->editor.store.Stored(1), "         ungesichert");  // not cleared yet
+  });
+  p.Type("n");  // not saved
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("MODUL.TXT")) << p.Screen(); });  // the file box
+  p.Type("m");
+  p.Keys({k::kEnter});
+  p.Run();
+  ASSERT_FALSE(p.Ended());
+  EXPECT_FALSE(p.dir.Exists("NONAME.TXT"));
+  EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
+  // Typed in key by key: wrapped and justified at the margins 10 and 70.
+  EXPECT_EQ(Lines(p), (std::vector<std::string>{
+                          "         Ein  Textbaustein,  der  beim  Einlesen  an   den   Raendern",
+                          "         umgebrochen wird, weil er lang genug ist." + M,
+                          "         Zweiter Absatz." + M}));
+}
+
+TEST(EditorFlows, F3WithAWildcardPicksAFileInASubdirectoryThroughTheFileBox) {
+  test::ProgramRun p;
+  std::filesystem::create_directories(p.dir.Path() / "briefe");
+  std::filesystem::create_directories(p.dir.Path() / "archiv");
+  p.dir.Write("OBEN.TXT", "oben\r\n");
+  p.dir.Write("briefe/ANDERS.TXT", "anders\r\n");
+  p.dir.Write("briefe/ZIEL.TXT", "Ziel erreicht" + M + "\r\n");
+  p.dir.Write("briefe/NOTIZ.DOC", "kein Text\r\n");
+  p.Keys({k::kEsc, k::F(3)});
+  p.Type("*.txt");
+  p.Keys({k::kEnter});
+  // Directories first (".", "..", "archiv", "briefe"), then OBEN.TXT.
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("\\archiv")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("OBEN.TXT")) << p.Screen();
+  });
+  p.Keys({k::kRight, k::kRight, k::kRight, k::kEnter});  // into "briefe"
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("ZIEL.TXT")) << p.Screen();
+    EXPECT_FALSE(p.ScreenShows("NOTIZ.DOC")) << p.Screen();
+  });
+  p.Type("z");
+  p.Keys({k::kEnter});
+  p.Run();
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Ziel erreicht" + M);
+  EXPECT_EQ(p.app->editor.state.documentName, platform::CurrentDirectory() + "/briefe/ZIEL.TXT");
+  EXPECT_EQ(platform::CurrentDirectory(), p.app->ui.fileBox.startDirectory);
+  EXPECT_NE(p.Row(25).find("Text:ZIEL.TXT"), std::string::npos) << p.Screen();
+  EXPECT_TRUE(p.dir.Exists("RA-ZODO.PCK"));
+  EXPECT_FALSE(p.dir.Exists("briefe/RA-ZODO.PCK"));
+}
+
+TEST(EditorFlows, F3ReportsAMissingFileAndKeepsTheText) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Type("bleibt");
+  p.Keys({k::F(3)});
+  p.Type("n");  // not saved
+  p.Type("fehlt.txt");
+  p.Keys({k::kEnter});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("fehlt.txt nicht gefunden!")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Run();
+  EXPECT_EQ(p.app->editor.store.Stored(1), "         bleibt");
+  EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
+}
+
 }  // namespace
