@@ -86,8 +86,12 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor.state.leftMargin = 10;
   editor.state.rightMargin = 70;
 
-  if (arguments.size() == 1 && !IsSwitch(arguments[0]))
-    editor::LoadText(editor, arguments[0].substr(0, platform::kMaxFileName));
+  if (arguments.size() == 1 && !IsSwitch(arguments[0])) {
+    // A name without directories is cut to the DOS limit; a path is kept
+    // whole, since a cut one would name another file.
+    const std::string& name = arguments[0];
+    editor::LoadText(editor, name.find('/') == std::string::npos ? name.substr(0, platform::kMaxFileName) : name);
+  }
 
   editor::RedrawTextArea(editor);
   editor::DrawStatusLine(editor);

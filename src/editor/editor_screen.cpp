@@ -139,13 +139,16 @@ void PlaceCursor(Editor& ed) {
 void ToggleTallScreen(Editor& ed) {
   auto& s = ed.ui.screen;
   if (s.VideoClass() < 2) return;
+  const bool pointerShown = ed.ui.keyboard.MouseShown();
   ed.ui.keyboard.HideMouse();
   s.ToggleScreenLines();
   ed.ui.keyboard.SetMouseRows();
+  if (s.SoftColours()) s.ApplySoftColours();
   ed.state.topLine = LineStore::CentreTop(ed.state.cursorLine, ed.Rows());
   ed.OnScreenRowsChanged();
   RedrawTextArea(ed);
   DrawKeyLine(ed);
+  if (pointerShown) ed.ui.keyboard.ShowMouse();
   s.Delay(50);
 }
 

@@ -77,6 +77,9 @@ bool WritePickList(const PickList& list, const std::string& file) {
 
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   if (name.find(".$$$") != std::string::npos) return;
+  // A record holds 79 characters of name; a longer path, cut, would name
+  // another file, so such a document is not entered.
+  if (name.size() > 79) return;
   auto& st = ed.state;
   // The list lives in the start directory, whatever directory a file box left.
   const std::string file = ed.HomeFile(kPickListFile);

@@ -1,5 +1,6 @@
 #include "editor/text_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "editor/editor_screen.h"
@@ -227,11 +228,24 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   const bool blockSave = first != 1 || last != ed.store.highest;
   std::string name = blockSave ? std::string() : st.documentName;
   if (prompt || st.documentName == "NONAME.TXT") {
+    // The field holds no more characters than it shows: a longer name is
+    // offered without the current directory when it lies there, else in a
+    // wider field; one longer still, accepted as shown, stays whole.
     std::string entry = name;
-    if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), 60, entry, 79)) {
+    int width = 60;
+    if (int(entry.size()) > width) {
+      std::string here = platform::CurrentDirectory();
+      if (here.empty() || here.back() != '/') here += '/';
+      if (platform::DirectoryPart(entry) == here) entry = platform::FileNamePart(entry);
+      width = std::clamp(int(entry.size()), 60, 74);
+    }
+    const std::string offered = entry;
+    if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), width, entry,
+                  std::max(79, width))) {
       st.documentName = remembered;
       return false;
     }
+    if (int(offered.size()) > width && entry == offered.substr(0, std::size_t(width))) entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;
     if (platform::FileNamePart(entry).find('.') == std::string::npos)

@@ -195,4 +195,187 @@ TEST(EditorFlows, F3ReportsAMissingFileAndKeepsTheText) {
   EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
 }
 
+TEST(EditorFlows, AFileOf10000LinesLoads9999AndSaysSo) {
+  test::ProgramRun p;
+  std::string bytes;
+  for (int i = 1; i <= 10000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  p.dir.Write("LANG.TXT", bytes);
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("lang.txt konnte nicht ganz geladen werden")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.terminal.PushIdle(1);  // a message box forgets the keys typed ahead
+  p.Keys({k::kEsc, k::kCtrlEnd});
+  p.Then([&] {
+    EXPECT_EQ(p.Row(1).substr(0, 13), "   Zeile 9999");
+    EXPECT_TRUE(p.ScreenShows("Zeile 9999")) << p.Screen();
+  });
+  p.Keys({k::Ctrl('N')});  // no room for another line
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Der Text darf nicht länger als 9999 Zeilen werden!")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Run({"lang.txt"});
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(p.app->editor.store.highest, 9999);
+  EXPECT_EQ(p.app->editor.store.Stored(9999), "Zeile 9999");
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Zeile 1");
+}
+
+TEST(EditorFlows, ALineOf200CharactersLoadsAs140AndLowersTheRightMargin) {
+  test::ProgramRun p;
+  std::string line;
+  for (int i = 0; i < 200; ++i) line += char('0' + i % 10);
+  p.dir.Write("BREIT.TXT", "kurz\r\n" + line + "\r\n");
+  p.Keys({k::kEsc, k::kDown, k::kEnd});
+  p.Run({"BREIT.TXT"});
+  ASSERT_FALSE(p.Ended());
+  const auto& ed = p.app->editor;
+  EXPECT_EQ(ed.store.Stored(2), line.substr(0, 140));
+  EXPECT_EQ(ed.state.rightMargin, 139);
+  EXPECT_EQ(ed.state.cursorColumn, 140);
+  EXPECT_EQ(ed.state.horizontalOffset, 61);
+  EXPECT_EQ(p.Row(4), line.substr(60, 80));    // document columns 61 to 140
+  EXPECT_EQ(p.Row(2), std::string(78, ' ') + "<");  // the right margin in screen column 79
+  EXPECT_EQ(p.Row(1).substr(15, 10), "Spalte 140");
+}
+
+TEST(EditorFlows, TheSixteenthDocumentPushesTheFirstOutOfThePickList) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  for (int i = 1; i <= 16; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "DOK%02d.TXT", i);
+    p.dir.Write(name, std::string("Dokument ") + name + "\r\n");
+    p.Keys({k::F(3), k::Ctrl('Y')});
+    p.Type(name);
+    p.Keys({k::kEnter});
+  }
+  p.Keys({k::AltF(3)});
+  p.Then([&] {
+    EXPECT_NE(p.Row(3).find("[ Pick-List ]"), std::string::npos) << p.Screen();
+    EXPECT_EQ(p.app->ui.screen.At(20, 3).ch, 214);  // the menu frame at column 20, row 3
+    EXPECT_TRUE(p.ScreenShows(" DOK16.TXT     :")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows(" DOK02.TXT     :")) << p.Screen();
+    EXPECT_FALSE(p.ScreenShows("DOK01.TXT")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("- keine Datei auswählen - [ESC] Taste -")) << p.Screen();
+  });
+  p.Keys({k::kDown, k::kDown, k::kEnter});  // the third entry: DOK14
+  p.Run();
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Dokument DOK14.TXT");
+  EXPECT_EQ(p.dir.Read("RA-ZODO.PCK").size(), 1770u);
+  auto list = editor::ReadPickList();
+  EXPECT_EQ(platform::FileNamePart(list[0].name), "DOK14.TXT");
+  EXPECT_EQ(platform::FileNamePart(list[1].name), "DOK16.TXT");
+  EXPECT_EQ(platform::FileNamePart(list[14].name), "DOK02.TXT");
+}
+
+TEST(EditorFlows, AltF9SwitchesTo50RowsAndTheConfigurationRemembersIt) {
+  test::ProgramRun p(50);
+  std::string bytes;
+  for (int i = 1; i <= 60; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+  p.dir.Write("TEXT.TXT", bytes);
+  p.Keys({k::kEsc});
+  p.Then([&] {
+    EXPECT_EQ(p.app->ui.screen.ScreenLines(), 25);
+    p.app->ui.keyboard.ShowMouse();
+  });
+  p.Keys({k::AltF(9)});
+  p.Then([&] {
+    EXPECT_EQ(p.app->ui.screen.ScreenLines(), 50);
+    EXPECT_TRUE(p.app->ui.keyboard.MouseShown());
+    EXPECT_NE(p.Row(50).find("F1:Hilfe"), std::string::npos) << p.Screen();
+    EXPECT_EQ(p.Row(49), "Zeile 47");  // 47 text rows, the cursor line in the middle
+    EXPECT_EQ(p.Row(2).substr(9, 1), ">");
+  });
+  p.Keys({k::AltLetter('X')});
+  p.Run({"TEXT.TXT"});
+  ASSERT_TRUE(p.Ended());
+  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"), std::string::npos)
+      << "line 17 written as 1";
+
+  // The next start comes up tall; Alt-F9 back to 25 rows is written as 0.
+  p.Then([&] { EXPECT_EQ(p.app->ui.screen.ScreenLines(), 50); });
+  p.Keys({k::kEsc, k::AltF(9)});
+  p.Then([&] {
+    EXPECT_EQ(p.app->ui.screen.ScreenLines(), 25);
+    EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
+  });
+  p.Keys({k::AltLetter('X')});
+  p.Run();
+  ASSERT_TRUE(p.Ended());
+  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n0\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"), std::string::npos);
+}
+
+TEST(EditorFlows, AltF9DoesNothingOnA25RowTerminal) {
+  test::ProgramRun p(25);
+  p.Keys({k::kEsc, k::AltF(9)});
+  p.Type("x");
+  p.Run();
+  EXPECT_EQ(p.app->ui.screen.ScreenLines(), 25);
+  EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
+  EXPECT_EQ(p.app->editor.store.Stored(1), "         x");
+}
+
+TEST(EditorFlows, CtrlXStartsTheScreenSaverAndTheScreenComesBack) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Type("Bildschirmschoner");
+  std::vector<platform::Cell> before;
+  auto picture = [&] {
+    std::vector<platform::Cell> cells = p.app->ui.screen.Grid().Snapshot();
+    cells.resize(80 * 25);
+    for (int c = 72; c < 80; ++c) cells[std::size_t(c)] = {};  // the clock moves on
+    return cells;
+  };
+  p.Then([&] { before = picture(); });
+  p.Keys({k::Ctrl('X')});
+  p.terminal.PushIdle(3000);
+  p.terminal.PushAction([&] {
+    EXPECT_FALSE(p.ScreenShows("Bildschirmschoner")) << p.Screen();
+    EXPECT_FALSE(p.ScreenShows("F1:Hilfe")) << p.Screen();
+  });
+  p.Type("q");  // ends the saver and is not typed
+  p.Then([&] {
+    EXPECT_TRUE(picture() == before) << p.Screen();
+    EXPECT_EQ(p.app->editor.store.Stored(1), "         Bildschirmschoner");
+  });
+  p.Type("!");
+  p.Run();
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(p.app->editor.store.Stored(1), "         Bildschirmschoner!");
+}
+
+TEST(EditorFlows, TheConfigurationAfterARun) {
+  test::ProgramRun p;
+  const std::string in =
+      "\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n1\r\n1\r\n1\r\n0\r\n1\r\n"
+      "54321\r\n*\r\n12\r\n5\r\n30\r\n6\r\n";
+  p.dir.Write("RA-ZODO.CFG", in);
+  p.Keys({k::kEsc, k::kIns, k::Ctrl('O')});
+  p.Type("x");  // automatic justification off
+  p.Keys({k::AltLetter('X')});
+  p.Run();
+  ASSERT_TRUE(p.Ended());
+  // Lines 14 and 21 as read; 16 and 18 from the switches; 17 from the
+  // screen (25 rows now, although 1 was read).
+  EXPECT_EQ(Hex(p.dir.Read("RA-ZODO.CFG")),
+            Hex("\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n"
+                "54321\r\n*\r\n12\r\n5\r\n30\r\n6\r\n"));
+}
+
+TEST(EditorFlows, ADocumentPathLongerThan79CharactersIsLoadedWhole) {
+  test::ProgramRun p;
+  const std::string deep = std::string(50, 'v') + "/" + std::string(40, 'w');
+  std::filesystem::create_directories(p.dir.Path() / deep);
+  p.dir.Write(deep + "/BRIEF.TXT", "tief unten\r\n");
+  const std::string full = platform::CurrentDirectory() + "/" + deep + "/BRIEF.TXT";
+  ASSERT_GT(full.size(), 79u);
+  p.Keys({k::kEsc});
+  p.Run({full});
+  ASSERT_FALSE(p.Ended());
+  EXPECT_EQ(p.app->editor.store.Stored(1), "tief unten");
+  EXPECT_EQ(p.app->editor.state.documentName, full);
+  // The pick list holds names of 79 characters: a longer one is not entered
+  // (cut, it would name another file).
+  EXPECT_TRUE(editor::ReadPickList()[0].Empty());
+}
+
 }  // namespace

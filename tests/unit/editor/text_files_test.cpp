@@ -192,4 +192,39 @@ TEST(TextFiles, ThePickListStaysInTheStartDirectory) {
   EXPECT_EQ(platform::FileNamePart(editor::ReadPickList()[0].name), "A.TXT");
 }
 
+TEST(TextFiles, APromptedSaveOffersALongNameSoThatItNamesTheSameFile) {
+  // The prompt's field shows 60 characters; document names of Linux paths
+  // are often longer.
+  struct Case {
+    const char* what;
+    int pathLength;     // the document's full name; 0: a deep current directory
+  } cases[] = {{"in a deep current directory", 0}, {"in a wider field", 70}, {"kept whole", 140}};
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    const std::string base = platform::CurrentDirectory() + "/";
+    const int dirLength = c.pathLength ? c.pathLength - int(base.size()) - int(std::string("/BRIEF.TXT").size()) : 70;
+    std::string dir = std::string(std::size_t(std::min(dirLength, 60)), 'v');
+    if (dirLength > 60) dir += "/" + std::string(std::size_t(dirLength - 61), 'w');
+    std::filesystem::create_directories(f.dir.Path() / dir);
+    f.dir.Write(dir + "/BRIEF.TXT", "alt\r\n");
+    if (!c.pathLength) {
+      ASSERT_TRUE(platform::ChangeDirectory(dir));
+    }
+    f.SetText({"neu"});
+    f.ed.state.documentName = base + dir + "/BRIEF.TXT";
+    if (c.pathLength) {
+      ASSERT_EQ(int(f.ed.state.documentName.size()), c.pathLength);
+    }
+    f.hui.terminal.PushText("\rj\r");  // the name as offered, overwrite, identification text
+    try {
+      EXPECT_TRUE(editor::SaveText(f.ed, true, 1, 1, editor::FileFormat::Text)) << c.what;
+    } catch (const platform::InputExhausted&) {
+      ADD_FAILURE() << c.what << ": a message waits for a key";
+    }
+    EXPECT_EQ(f.dir.Read(dir + "/BRIEF.TXT"), "neu\r\n") << c.what;
+    EXPECT_EQ(f.dir.Read(dir + "/BRIEF.BAK"), "alt\r\n") << c.what;
+    EXPECT_EQ(f.ed.state.documentName, base + dir + "/BRIEF.TXT") << c.what;
+  }
+}
+
 }  // namespace
