@@ -262,4 +262,172 @@ TEST(EditorKeys, RestoreLineNeverBringsBackALineOfAnotherText) {
   EXPECT_EQ(f.ed.store.Stored(1), "neu");
 }
 
+TEST(EditorKeys, ScrollingAndPagingKeys) {
+  struct Case {
+    std::vector<ui::KeyCode> keys;
+    int top, cursorLine, cursorColumn;  // before
+    int newTop, newLine, newColumn;     // after
+  } cases[] = {
+      {{k::kPgDn}, 1, 10, 5, 21, 30, 5},
+      {{k::Ctrl('C')}, 1, 10, 5, 21, 30, 5},
+      {{k::kPgUp}, 50, 60, 5, 30, 40, 5},
+      {{k::Ctrl('R')}, 50, 60, 5, 30, 40, 5},
+      {{k::kPgUp}, 20, 25, 5, 1, 1, 10},  // top line not above 20: text begin
+      {{k::kCtrlPgUp}, 50, 60, 5, 1, 1, 10},
+      {{k::kCtrlPgDn}, 1, 10, 5, 88, 100, 5},  // the highest line, centred
+      {{k::Ctrl('W')}, 10, 15, 5, 9, 15, 5},
+      {{k::Ctrl('W')}, 1, 15, 5, 1, 15, 5},    // top line 1: nothing
+      {{k::Ctrl('W')}, 10, 31, 5, 10, 31, 5},  // cursor on the last text row: nothing
+      {{k::Ctrl('Z')}, 10, 15, 5, 11, 15, 5},
+      {{k::Ctrl('Z')}, 15, 15, 5, 15, 15, 5},  // cursor on the top line: nothing
+      {{k::kMouseDown, k::kMouseRight}, 1, 5, 5, 1, 6, 6},
+      {{k::kMouseUp, k::kMouseLeft}, 1, 5, 5, 1, 4, 4},
+  };
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    f.SetText(std::vector<std::string>(100, "Zeile"));
+    f.ed.state.topLine = c.top;
+    At(f, c.cursorLine, c.cursorColumn);
+    for (auto key : c.keys) f.hui.terminal.PushKey(key);
+    RunKeys(f);
+    EXPECT_EQ(f.ed.state.topLine, c.newTop) << int(c.keys[0]) << " from " << c.cursorLine;
+    EXPECT_EQ(f.ed.state.cursorLine, c.newLine) << int(c.keys[0]) << " from " << c.cursorLine;
+    EXPECT_EQ(f.ed.state.cursorColumn, c.newColumn) << int(c.keys[0]) << " from " << c.cursorLine;
+  }
+}
+
+TEST(EditorKeys, QuickCommands) {
+  struct Case {
+    char second;
+    bool block;
+    std::vector<std::string> text;
+    int line, column;  // after
+    std::string message;
+  } cases[] = {
+      {'B', false, {"eins", "zwei  drei", "vier"}, 2, 8, "Es ist kein Block markiert!"},
+      {'K', false, {"eins", "zwei  drei", "vier"}, 2, 8, "Es ist kein Block markiert!"},
+      {'B', true, {"eins", "zwei  drei", "vier"}, 1, 2, ""},
+      {'K', true, {"eins", "zwei  drei", "vier"}, 3, 3, ""},
+      {'Y', false, {"eins", "zwei  d", "vier"}, 2, 8, ""},
+      {'R', false, {"eins", "zwei  drei", "vier"}, 1, 10, ""},
+      {'S', false, {"eins", "   zwei", "vier"}, 2, 4, ""},
+      {'D', false, {"eins", "zwei  drei", "vier"}, 2, 11, ""},
+  };
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    f.SetText({"eins", "zwei  drei", "vier"});
+    if (c.second == 'S') f.SetText(c.text);
+    if (c.block) {
+      f.ed.state.blockBeginLine = 1;
+      f.ed.state.blockBeginColumn = 2;
+      f.ed.state.blockEndLine = 3;
+      f.ed.state.blockEndColumn = 3;
+    }
+    At(f, 2, 8);
+    f.hui.terminal.PushKey(k::Ctrl('Q'));
+    f.hui.terminal.PushKey(ui::KeyCode(c.second), true);
+    if (!c.message.empty()) f.hui.terminal.PushKey(k::kEnter);
+    RunKeys(f);
+    EXPECT_EQ(f.ed.state.cursorLine, c.line) << c.second;
+    EXPECT_EQ(f.ed.state.cursorColumn, c.column) << c.second;
+    if (!c.message.empty()) {
+      EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(0), c.message) << c.second;
+    }
+    EXPECT_EQ(f.Text(), c.text) << c.second;
+  }
+}
+
+TEST(EditorKeys, CharactersTypedByCommands) {
+  test::EditorFixture f;
+  f.ed.state.overwrite = false;
+  f.ed.fillChar = char(255);  // typed as a blank
+  f.hui.terminal.PushKey(k::Ctrl('U'));
+  f.hui.terminal.PushKey(k::F(5));
+  f.hui.terminal.PushText("x");
+  RunKeys(f);
+  EXPECT_EQ(f.ed.store.Stored(1), "         \x15 x");
+  test::EditorFixture g;
+  g.ed.fillChar = '*';
+  g.hui.terminal.PushKey(k::F(5));
+  g.hui.terminal.PushKey(k::kMouseLeftButton);  // Enter
+  RunKeys(g);
+  EXPECT_EQ(g.Text(), (std::vector<std::string>{"         *" + M}));
+  EXPECT_EQ(g.ed.state.cursorLine, 2);
+}
+
+TEST(EditorKeys, ParagraphAtTheCursor) {
+  struct Case {
+    std::vector<std::string> text;
+    int cursor;
+    bool found;
+    int first, last;
+  } cases[] = {
+      {{"a" + M, "b", "c" + M, "d"}, 2, true, 2, 3},
+      {{"a" + M, "b", "c" + M, "d"}, 1, true, 1, 1},  // line 1 with its mark
+      {{"a", "b", "", "c"}, 1, true, 1, 2},           // ends before a blank line
+      {{"a", "b", "", "c"}, 3, false, 0, 0},          // a blank line: none
+      {{"", "b", "c", "d"}, 3, true, 2, 4},           // starts after a blank line
+  };
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    f.SetText(c.text);
+    At(f, c.cursor, 1);
+    int first = 0, last = 0;
+    EXPECT_EQ(editor::ParagraphAtCursor(f.ed, first, last), c.found) << c.cursor;
+    if (c.found) {
+      EXPECT_EQ(first, c.first) << c.cursor;
+      EXPECT_EQ(last, c.last) << c.cursor;
+    }
+  }
+}
+
+TEST(EditorKeys, ATextModuleGoesOnWhenTheEditorIsEnteredAgain) {
+  test::EditorFixture f;
+  f.ed.state.overwrite = false;
+  static char bytes[] = "vor\x1bnach\x1a" "nie";
+  f.ed.textModule.file = fmemopen(bytes, sizeof bytes - 1, "rb");
+  RunKeys(f);  // Esc in the module leaves the editor
+  EXPECT_EQ(f.ed.store.Stored(1), "         vor");
+  EXPECT_NE(f.ed.textModule.file, nullptr);
+  RunKeys(f);  // Ctrl-Z ends it
+  EXPECT_EQ(f.ed.store.Stored(1), "         vornach");
+  EXPECT_EQ(f.ed.textModule.file, nullptr);
+}
+
+TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {
+  test::EditorFixture f;
+  f.hui.RecordFrames();
+  f.hui.terminal.PushKey(k::F(1));
+  f.hui.terminal.PushIdle(1);
+  f.hui.terminal.PushAction([&] {
+    auto& s = f.hui.ui.screen;
+    EXPECT_EQ(s.Text(4, 4, 68), "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)");
+    EXPECT_EQ(s.At(3, 3).ch, 218);         // the frame from column 3, row 3
+    EXPECT_EQ(s.At(77, 23).ch, 217);       // to column 77, row 23
+    EXPECT_EQ(s.At(4 + 37, 5).ch, 194);    // the T-junction over the vertical line
+    EXPECT_EQ(s.At(4 + 37, 6).ch, 179);
+    EXPECT_EQ(s.Text(4, 6, 4), "\x1e\x1f\x10\x11");
+    EXPECT_EQ(s.Text(42, 6, 19), "Alt-G   : Wort gro\xe1");
+    EXPECT_EQ(s.Text(4, 22, 24), "Ctrl-Y   : Zeile l\x94schen");
+    EXPECT_NE(test::Row(s, 25).find("Mit einer [Taste] best"), std::string::npos);
+  });
+  f.hui.terminal.PushKey(k::kEnter);
+  f.hui.terminal.PushIdle(1);
+  f.hui.terminal.PushAction([&] {
+    auto& s = f.hui.ui.screen;
+    EXPECT_EQ(s.Text(9, 4, 57), "Hilfe: Editorbefehle (Blockbearbeitung, Druckersteuerung)");
+    EXPECT_EQ(s.At(8, 3).ch, 218);
+    EXPECT_EQ(s.At(73, 23).ch, 217);
+    EXPECT_EQ(s.At(9 + 32, 5).ch, 194);
+    EXPECT_EQ(s.At(9 + 32, 15).ch, 195);  // a rule on the right: row 10 of the table
+    EXPECT_EQ(s.At(72, 15).ch, 196);
+    EXPECT_EQ(s.Text(9, 22, 29), "Block drucken       : Ctrl-KP");
+    EXPECT_EQ(s.Text(42, 22, 27), "Programm beenden    : ALT-X");
+  });
+  f.hui.terminal.PushKey(k::kEnter);
+  RunKeys(f);
+  EXPECT_NE(test::Row(f.hui.ui.screen, 25).find("F1:Hilfe"), std::string::npos);
+  EXPECT_EQ(f.hui.ui.screen.OpenWindows(), 0);
+}
+
 }  // namespace
