@@ -227,4 +227,99 @@ TEST(TextFiles, APromptedSaveOffersALongNameSoThatItNamesTheSameFile) {
   }
 }
 
+// True when some picture the terminal was shown holds the text.
+bool Shown(test::EditorFixture& f, const std::string& cp437) {
+  for (const auto& frame : f.hui.frames)
+    for (int row = 1; row <= 25; ++row) {
+      std::string text;
+      for (int col = 1; col <= 80; ++col) text += char(frame.At(col, row).ch);
+      if (text.find(cp437) != std::string::npos) return true;
+    }
+  return false;
+}
+
+TEST(TextFiles, LoadingAndSavingShowTheirWindow) {
+  test::EditorFixture f;
+  f.hui.RecordFrames();
+  f.dir.Write("A.TXT", "a\r\n");
+  editor::LoadText(f.ed, "A.TXT");
+  EXPECT_TRUE(Shown(f, "A.TXT wird geladen"));
+  f.hui.terminal.PushText("\r");  // identification text
+  editor::SaveText(f.ed, false, 1, 1, editor::FileFormat::Text);
+  EXPECT_TRUE(Shown(f, "A.TXT wird gespeichert"));
+  EXPECT_EQ(f.hui.ui.screen.OpenWindows(), 0);
+}
+
+TEST(TextFiles, SaveWithPromptFormsTheName) {
+  struct Case {
+    std::string typed;
+    editor::FileFormat format;
+    std::string file;
+  } cases[] = {
+      {"brief", editor::FileFormat::Text, "BRIEF.TXT"},
+      {"brief", editor::FileFormat::Export, "BRIEF.ASC"},
+      {"brief.doc", editor::FileFormat::Text, "BRIEF.DOC"},
+      {"gruß", editor::FileFormat::Text, "GRUß.TXT"},
+  };
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    f.SetText({"Zeile eins", "Zeile zwei" + M});
+    f.hui.terminal.PushText("\x19" + platform::Utf8ToCp437(c.typed) + "\r\r");  // Ctrl-Y empties the field
+    ASSERT_TRUE(editor::SaveText(f.ed, true, 1, 2, c.format)) << c.typed;
+    const std::string file = platform::Utf8ToCp437(c.file);
+    EXPECT_TRUE(platform::FileExists(file)) << c.typed;
+    EXPECT_EQ(f.ed.state.documentName, platform::CurrentDirectory() + "/" + file);
+    EXPECT_EQ(f.dir.Read(platform::NativePath(file)),
+              c.format == editor::FileFormat::Text ? "Zeile eins\r\nZeile zwei" + M + "\r\n"
+                                                   : "Zeile eins Zeile zwei" + M + "\r\n");
+  }
+}
+
+TEST(TextFiles, AnExistingFileIsOverwrittenOnlyAfterJa) {
+  for (char answer : {'n', 'j', '\x1b'}) {
+    test::EditorFixture f;
+    f.dir.Write("brief.txt", "alt\r\n");  // an existing file keeps its spelling
+    f.SetText({"neu"});
+    f.ed.state.documentName = "VORHER.TXT";
+    f.hui.terminal.PushText(std::string("\x19" "brief.txt\r") + answer + "\r");
+    bool saved = editor::SaveText(f.ed, true, 1, 1, editor::FileFormat::Text);
+    EXPECT_EQ(f.ed.ui.dialogs.questionBox.Line(0), "brief.txt existiert bereits. Überschreiben?"_cp);
+    EXPECT_EQ(saved, answer == 'j');
+    EXPECT_EQ(f.dir.Read("brief.txt"), answer == 'j' ? "neu\r\n" : "alt\r\n") << answer;
+    EXPECT_EQ(f.dir.Exists("brief.BAK"), answer == 'j') << answer;
+    EXPECT_EQ(platform::FileNamePart(f.ed.state.documentName), answer == 'j' ? "brief.txt" : "VORHER.TXT");
+  }
+}
+
+TEST(TextFiles, ABakFileGetsNoBackupOfItself) {
+  test::EditorFixture f;
+  f.dir.Write("ALT.BAK", "alt\r\n");
+  f.SetText({"neu"});
+  f.ed.state.documentName = platform::CurrentDirectory() + "/ALT.BAK";
+  f.hui.terminal.PushText("\r");
+  ASSERT_TRUE(editor::SaveText(f.ed, false, 1, 1, editor::FileFormat::Text));
+  EXPECT_EQ(f.dir.Read("ALT.BAK"), "neu\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}), 2);  // and the pick list
+}
+
+TEST(TextFiles, AFullMemoryEndsTheLoadWithBothMessages) {
+  // Room for the line table, the reserve and a few lines only.
+  test::EditorFixture f(200000);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(i) + "\r\n";
+  f.dir.Write("GROSS.TXT", bytes);
+  f.hui.RecordFrames();
+  for (int message = 0; message < 2; ++message) {
+    f.hui.terminal.PushIdle(1);  // each box is seen before its key comes
+    f.hui.terminal.PushText("\r");
+  }
+  editor::LoadText(f.ed, "GROSS.TXT");
+  EXPECT_TRUE(Shown(f, "Textspeicher voll!"));
+  EXPECT_TRUE(Shown(f, "GROSS.TXT konnte nicht ganz geladen werden"));
+  EXPECT_GT(f.ed.store.highest, 100);
+  EXPECT_LT(f.ed.store.highest, 5000);
+  EXPECT_EQ(f.ed.store.Stored(f.ed.store.highest), "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(f.ed.store.highest - 1));
+  EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u);
+}
+
 }  // namespace
