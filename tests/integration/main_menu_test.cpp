@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/dos_names.h"
 #include "support/program.h"
 #include "ui/keys.h"
 
@@ -109,6 +110,124 @@ TEST(MainMenu, InputBoxTakesTypedText) {
   p.Run();
   EXPECT_EQ(p.dir.Read("BRIEF.TXT"), "         Hallo\r\n");  // typed from the left margin
   EXPECT_NE(p.Row(25).find("Text:BRIEF.TXT"), std::string::npos) << p.Screen();
+}
+
+TEST(MainMenu, CommandLineParameters) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string document;  // "" : NONAME.TXT and no pick list
+  } cases[] = {
+      {{}, ""},
+      {{"/NOSTAT"}, ""},
+      {{"/nostat"}, ""},
+      {{"a.txt", "b.txt"}, ""},
+      {{"neu.txt"}, "NEU.TXT"},  // not there yet: the name is kept, upper-cased
+  };
+  for (const auto& c : cases) {
+    test::ProgramRun p;
+    p.dir.Write("a.txt", "a\r\n");
+    p.Keys({k::kEsc});
+    p.Run(c.arguments);
+    const auto& ed = p.app->editor;
+    EXPECT_TRUE(ed.store.IsBlank(1)) << c.arguments.size();
+    if (c.document.empty()) {
+      EXPECT_EQ(ed.state.documentName, "NONAME.TXT");
+      EXPECT_FALSE(p.dir.Exists("RA-ZODO.PCK"));
+    } else {
+      EXPECT_EQ(ed.state.documentName, platform::CurrentDirectory() + "/" + c.document);
+      EXPECT_TRUE(p.dir.Exists("RA-ZODO.PCK"));
+    }
+  }
+}
+
+TEST(MainMenu, BriefDruckerComesBackAfterEachItemButTheFirst) {
+  test::ProgramRun p;
+  p.Type("i");  // "brIef/Drucker"
+  p.Keys({k::kDown, k::kDown, k::kDown, k::kEnter});  // "Datendatei definieren"
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Name der Daten-Datei:")) << p.Screen(); });
+  p.Type("ADRESSEN.DAT");
+  p.Keys({k::kEnter});
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("[ Brief/Drucker ]")) << p.Screen();
+    EXPECT_EQ(p.app->mainMenu.dataFileName, "ADRESSEN.DAT");
+  });
+  p.Keys({k::kEsc});  // "Zurück": the main menu again
+  p.Then([&] {
+    EXPECT_FALSE(p.ScreenShows("[ Brief/Drucker ]")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen();
+  });
+  p.Type("i");
+  p.Keys({k::kEnter});  // "Briefkopf erstellen": then the editor
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("In dieser Version noch nicht vorhanden!")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Run();
+  EXPECT_FALSE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen();
+  EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
+}
+
+TEST(MainMenu, CursorAndFormatItemsRunTheirCommandAndEnterTheEditor) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Type("Titel");
+  p.Keys({k::kEnter, k::kEnter, k::kEsc});
+  p.Type("c");  // "Cursor"
+  p.Keys({k::kEnter});  // "textbeginn (^qR)"
+  p.Then([&] {
+    EXPECT_EQ(p.app->editor.state.cursorLine, 1);
+    EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
+  });
+  p.Keys({k::kEsc});
+  p.Type("r");          // "foRmatieren"
+  p.Keys({k::kEnter});  // "zeile zentrieren (^oC)"
+  p.Run();
+  EXPECT_EQ(p.app->editor.store.Stored(1), std::string(37, ' ') + "Titel\xff");
+}
+
+TEST(MainMenu, NeuAsksThenEmptiesTheText) {
+  test::ProgramRun p;
+  p.dir.Write("A.TXT", "alt\r\n");
+  p.Keys({k::kEsc});
+  p.Type("dazu");
+  p.Keys({k::kEsc});
+  for (int i = 0; i < 13; ++i) p.Keys({k::kDown});
+  p.Keys({k::kEnter});  // "Neu"
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("WARNUNG: \"A.TXT\" wurde verändert! Speichern?")) << p.Screen(); });
+  p.Type("n");
+  p.Run({"A.TXT"});
+  EXPECT_TRUE(p.app->editor.store.IsBlank(1));
+  EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
+  EXPECT_EQ(p.Row(1).substr(0, 3), "   ");
+  EXPECT_NE(p.Row(25).find("Text:NONAME.TXT"), std::string::npos) << p.Screen();
+  EXPECT_EQ(p.dir.Read("A.TXT"), "alt\r\n");
+}
+
+TEST(MainMenu, DtpSpeichernWritesOneLinePerParagraph) {
+  test::ProgramRun p;
+  p.dir.Write("A.TXT", "  Der erste   Absatz\r\nhat drei\r\nZeilen.\xff\r\nZweiter.\xff\r\n");
+  for (int i = 0; i < 4; ++i) p.Keys({k::kDown});
+  p.Keys({k::kEnter, k::Ctrl('Y')});  // "dTp speichern", the field emptied
+  p.Type("a");
+  p.Keys({k::kEnter});  // A.ASC; the identification text
+  p.Keys({k::kEnter});
+  p.Run({"A.TXT"});
+  EXPECT_EQ(p.dir.Read("A.ASC"), "Der erste Absatz hat drei Zeilen.\xff\r\nZweiter.\xff\r\n");
+  EXPECT_EQ(p.app->editor.state.documentName, platform::CurrentDirectory() + "/A.ASC");
+}
+
+TEST(MainMenu, QuitWithJaSavesTheChangedText) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Type("Gruss");
+  p.Keys({k::AltLetter('X')});
+  p.Type("j");  // save: NONAME.TXT asks for a name
+  p.Keys({k::Ctrl('Y')});
+  p.Type("ende");
+  p.Keys({k::kEnter, k::kEnter});
+  p.Run();
+  ASSERT_TRUE(p.Ended()) << p.Screen();
+  EXPECT_EQ(p.ExitCode(), 0);
+  EXPECT_EQ(p.dir.Read("ENDE.TXT"), "         Gruss\r\n");
+  EXPECT_TRUE(p.dir.Exists("RA-ZODO.CFG"));
 }
 
 }  // namespace
