@@ -431,6 +431,12 @@ void TypeCharacter(Editor& ed, char c) {
   if (hadMark || HasParagraphMark(line)) {
     std::replace(line.begin(), line.end(), kParagraphMark, ' ');
     line = TrimRightBlanks(line) + kParagraphMark;
+    // No room left for the mark behind the character: refused, so that the
+    // paragraph end is not lost.
+    if (int(line.size()) > kLineWidth) {
+      ed.ui.keyboard.ClickSound();
+      return;
+    }
   }
   if (!ed.store.Put(st.cursorLine, line)) return;
   ++st.cursorColumn;

@@ -430,4 +430,27 @@ TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {
   EXPECT_EQ(f.hui.ui.screen.OpenWindows(), 0);
 }
 
+TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
+  struct Case {
+    std::string text;
+    bool overwrite;
+  } cases[] = {
+      {std::string(139, 'a') + M, true},   // over the mark itself
+      {"kurz" + M, true},                  // far right of the mark
+      {"kurz" + M, false},
+  };
+  for (const auto& c : cases) {
+    test::EditorFixture f;
+    f.SetText({c.text, "weiter"});
+    f.ed.state.overwrite = c.overwrite;
+    f.ed.state.rightMargin = 140;
+    At(f, 1, 140);
+    f.hui.terminal.PushText("z");
+    RunKeys(f);
+    const std::string line = f.ed.store.Stored(1);
+    EXPECT_EQ(line.back(), editor::kParagraphMark) << c.text.size() << " " << c.overwrite;
+    EXPECT_EQ(std::count(line.begin(), line.end(), 'a'), std::count(c.text.begin(), c.text.end(), 'a'));
+  }
+}
+
 }  // namespace
