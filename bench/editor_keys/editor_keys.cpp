@@ -11,6 +11,8 @@
 //
 //   cmake -S . -B build-bench -DRAZODO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target editor_keys && build-bench/bench/editor_keys/editor_keys
+#include "editor/editor_keys.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +26,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "editor/editor_keys.h"
 #include "platform/console_terminal.h"
 #include "platform/headless_terminal.h"
 #include "ui/keys.h"
@@ -98,7 +99,7 @@ struct Session {
       tee = std::make_unique<TeeTerminal>(script, *console);
     }
     app = std::make_unique<app::App>(tee ? static_cast<platform::Terminal&>(*tee) : script,
-                                      platform::MemoryBudget::kDefaultLimit);
+                                     platform::MemoryBudget::kDefaultLimit);
     app->StartUp({});
     if (pty) pty->Drain();
   }
@@ -109,14 +110,17 @@ struct Session {
         "Sehr geehrte Damen und Herren,",
         "",
         "wir bedanken uns f\x81r Ihre Anfrage vom 12. M\x84rz und senden Ihnen",
-        "anbei unser Angebot \x81" "ber die Lieferung von 250 St\x81" "ck",
+        "anbei unser Angebot \x81"
+        "ber die Lieferung von 250 St\x81"
+        "ck",
         "Aktenordnern in den Farben blau, gr\x81n und grau.",
         "",
         "Die Preise verstehen sich zuz\x81glich der gesetzlichen",
         "Mehrwertsteuer. Bei Abnahme der gesamten Menge gew\x84hren wir",
         "einen Rabatt von 3 %.",
         "",
-        "Mit freundlichen Gr\x81\xE1" "en",
+        "Mit freundlichen Gr\x81\xE1"
+        "en",
     };
     auto& ed = app->editor;
     ed.ClearText();
@@ -171,7 +175,8 @@ std::vector<platform::InputEvent> TypedKeys() {
 
 std::vector<platform::InputEvent> CursorKeys() {
   std::vector<platform::InputEvent> keys;
-  const std::pair<uint8_t, int> pattern[] = {{k::kRight, 30}, {k::kDown, 15}, {k::kLeft, 30}, {k::kUp, 15}};
+  const std::pair<uint8_t, int> pattern[] = {
+      {k::kRight, 30}, {k::kDown, 15}, {k::kLeft, 30}, {k::kUp, 15}};
   while (int(keys.size()) < kBatch)
     for (auto [key, count] : pattern)
       for (int i = 0; i < count && int(keys.size()) < kBatch; ++i)
@@ -186,7 +191,8 @@ std::vector<platform::InputEvent> CursorKeys() {
 std::vector<platform::InputEvent> EnterKeys() {
   std::vector<platform::InputEvent> keys;
   while (int(keys.size()) < kBatch)
-    for (uint8_t key : {k::kEnd, k::kEnter, k::Ctrl('Y'), k::kUp}) keys.push_back(platform::InputEvent::Key(key, false));
+    for (uint8_t key : {k::kEnd, k::kEnter, k::Ctrl('Y'), k::kUp})
+      keys.push_back(platform::InputEvent::Key(key, false));
   return keys;
 }
 
@@ -194,7 +200,9 @@ enum class Script { Typing, CursorMoves, Enter };
 
 void Keys(benchmark::State& state, Backend backend, Script which) {
   Session s(backend);
-  const auto keys = which == Script::Typing ? TypedKeys() : which == Script::CursorMoves ? CursorKeys() : EnterKeys();
+  const auto keys = which == Script::Typing        ? TypedKeys()
+                    : which == Script::CursorMoves ? CursorKeys()
+                                                   : EnterKeys();
   std::size_t bytes = 0, counted = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -206,15 +214,22 @@ void Keys(benchmark::State& state, Backend backend, Script which) {
     counted += keys.size();
   }
   state.SetItemsProcessed(int64_t(counted));
-  if (backend == Backend::Console) state.counters["bytes_per_key"] = double(bytes) / double(counted);
+  if (backend == Backend::Console)
+    state.counters["bytes_per_key"] = double(bytes) / double(counted);
 }
 
-BENCHMARK_CAPTURE(Keys, typing_headless, Backend::Headless, Script::Typing)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Keys, cursor_headless, Backend::Headless, Script::CursorMoves)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Keys, enter_cycle_headless, Backend::Headless, Script::Enter)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Keys, typing_console, Backend::Console, Script::Typing)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Keys, cursor_console, Backend::Console, Script::CursorMoves)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Keys, enter_cycle_console, Backend::Console, Script::Enter)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, typing_headless, Backend::Headless, Script::Typing)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, cursor_headless, Backend::Headless, Script::CursorMoves)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, enter_cycle_headless, Backend::Headless, Script::Enter)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, typing_console, Backend::Console, Script::Typing)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, cursor_console, Backend::Console, Script::CursorMoves)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, enter_cycle_console, Backend::Console, Script::Enter)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

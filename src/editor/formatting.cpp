@@ -93,7 +93,8 @@ void WrapWord(Editor& ed) {
   // The tail is what follows the blank; a blank typed at the margin leaves an
   // empty one, and the cursor still goes on to the next line.
   std::string trimmed = TrimRightBlanks(line);
-  std::string tail = int(trimmed.size()) > blank ? trimmed.substr(std::size_t(blank)) : std::string();
+  std::string tail =
+      int(trimmed.size()) > blank ? trimmed.substr(std::size_t(blank)) : std::string();
   if (!ed.store.InsertLines(st.cursorLine + 1, 1)) {
     ed.TellLineLimit();
     return;

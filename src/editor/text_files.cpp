@@ -245,7 +245,8 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
       st.documentName = remembered;
       return false;
     }
-    if (int(offered.size()) > width && entry == offered.substr(0, std::size_t(width))) entry = offered;
+    if (int(offered.size()) > width && entry == offered.substr(0, std::size_t(width)))
+      entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;
     if (platform::FileNamePart(entry).find('.') == std::string::npos)

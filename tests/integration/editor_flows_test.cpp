@@ -33,20 +33,23 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
   p.Keys({k::kEsc});  // from the menu to the editor
   p.Type("Sehr geehrter Herr Meier,");
   p.Keys({k::kEnter, k::kEnter});
-  p.Type("vielen herzlichen Dank fuer Ihren Brief vom 12. Maerz. Gerne senden wir "
-         "Ihnen unser Angebot fuer die Lieferung von Aktenordnern in den Farben blau und grau.");
+  p.Type(
+      "vielen herzlichen Dank fuer Ihren Brief vom 12. Maerz. Gerne senden wir "
+      "Ihnen unser Angebot fuer die Lieferung von Aktenordnern in den Farben blau und grau.");
   p.Keys({k::kEnter, k::kEnter});
   p.Type("Mit freundlichen Gruessen");
   p.Keys({k::kEnter});
   // Typed with word wrap between the margins 10 and 70, the wrapped line justified.
-  const std::string typedText = "         Sehr geehrter Herr Meier," + M + "\r\n" + M + "\r\n" +
-                                "         vielen herzlichen Dank fuer Ihren Brief vom 12. Maerz. Gerne\r\n"
-                                "         senden wir  Ihnen  unser  Angebot  fuer  die  Lieferung  von\r\n"
-                                "         Aktenordnern in den Farben blau und grau." + M + "\r\n" + M + "\r\n" +
-                                "         Mit freundlichen Gruessen" + M + "\r\n";
+  const std::string typedText =
+      "         Sehr geehrter Herr Meier," + M + "\r\n" + M + "\r\n" +
+      "         vielen herzlichen Dank fuer Ihren Brief vom 12. Maerz. Gerne\r\n"
+      "         senden wir  Ihnen  unser  Angebot  fuer  die  Lieferung  von\r\n"
+      "         Aktenordnern in den Farben blau und grau." +
+      M + "\r\n" + M + "\r\n" + "         Mit freundlichen Gruessen" + M + "\r\n";
   p.Then([&] {
     std::string text;
-    for (int n = 1; n <= p.app->editor.store.highest; ++n) text += p.app->editor.store.Stored(n) + "\r\n";
+    for (int n = 1; n <= p.app->editor.store.highest; ++n)
+      text += p.app->editor.store.Stored(n) + "\r\n";
     EXPECT_EQ(Hex(text), Hex(typedText));
   });
   // The right margin to column 50 (^O R), then the paragraph formatted anew (Alt-F).
@@ -60,8 +63,9 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
                                 "         vom 12. Maerz. Gerne  senden  wir  Ihnen\r\n"
                                 "         unser Angebot  fuer  die  Lieferung  von\r\n"
                                 "         Aktenordnern  in  den  Farben  blau  und\r\n"
-                                "         grau." + M + "\r\n" + M + "\r\n" +
-                                "         Mit freundlichen Gruessen" + M + "\r\n";
+                                "         grau." +
+                                M + "\r\n" + M + "\r\n" + "         Mit freundlichen Gruessen" + M +
+                                "\r\n";
   // Saved as BRIEF: F2 on NONAME.TXT asks for the name, then for the
   // identification text of the new pick-list entry.
   p.Keys({k::F(2), k::Ctrl('Y')});
@@ -114,7 +118,8 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
 // The document's lines as stored, 1 to the highest.
 std::vector<std::string> Lines(const test::ProgramRun& p) {
   std::vector<std::string> out;
-  for (int n = 1; n <= p.app->editor.store.highest; ++n) out.push_back(p.app->editor.store.Stored(n));
+  for (int n = 1; n <= p.app->editor.store.highest; ++n)
+    out.push_back(p.app->editor.store.Stored(n));
   return out;
 }
 
@@ -132,7 +137,7 @@ TEST(EditorFlows, DtpLadenAsksAboutAChangedTextBeforeClearingIt) {
     EXPECT_TRUE(p.ScreenShows("WARNUNG: \"NONAME.TXT\" wurde verändert! Speichern?")) << p.Screen();
     EXPECT_EQ(p.app->editor.store.Stored(1), "         ungesichert");  // not cleared yet
   });
-  p.Type("n");  // not saved
+  p.Type("n");                                                             // not saved
   p.Then([&] { EXPECT_TRUE(p.ScreenShows("MODUL.TXT")) << p.Screen(); });  // the file box
   p.Type("m");
   p.Keys({k::kEnter});
@@ -200,7 +205,9 @@ TEST(EditorFlows, AFileOf10000LinesLoads9999AndSaysSo) {
   std::string bytes;
   for (int i = 1; i <= 10000; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
   p.dir.Write("LANG.TXT", bytes);
-  p.Then([&] { EXPECT_TRUE(p.ScreenShows("lang.txt konnte nicht ganz geladen werden")) << p.Screen(); });
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("lang.txt konnte nicht ganz geladen werden")) << p.Screen();
+  });
   p.Keys({k::kEnter});
   p.terminal.PushIdle(1);  // a message box forgets the keys typed ahead
   p.Keys({k::kEsc, k::kCtrlEnd});
@@ -209,7 +216,9 @@ TEST(EditorFlows, AFileOf10000LinesLoads9999AndSaysSo) {
     EXPECT_TRUE(p.ScreenShows("Zeile 9999")) << p.Screen();
   });
   p.Keys({k::Ctrl('N')});  // no room for another line
-  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Der Text darf nicht länger als 9999 Zeilen werden!")) << p.Screen(); });
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("Der Text darf nicht länger als 9999 Zeilen werden!")) << p.Screen();
+  });
   p.Keys({k::kEnter});
   p.Run({"lang.txt"});
   ASSERT_FALSE(p.Ended());
@@ -231,7 +240,7 @@ TEST(EditorFlows, ALineOf200CharactersLoadsAs140AndLowersTheRightMargin) {
   EXPECT_EQ(ed.state.rightMargin, 139);
   EXPECT_EQ(ed.state.cursorColumn, 140);
   EXPECT_EQ(ed.state.horizontalOffset, 61);
-  EXPECT_EQ(p.Row(4), line.substr(60, 80));    // document columns 61 to 140
+  EXPECT_EQ(p.Row(4), line.substr(60, 80));         // document columns 61 to 140
   EXPECT_EQ(p.Row(2), std::string(78, ' ') + "<");  // the right margin in screen column 79
   EXPECT_EQ(p.Row(1).substr(15, 10), "Spalte 140");
 }
@@ -288,7 +297,8 @@ TEST(EditorFlows, AltF9SwitchesTo50RowsAndTheConfigurationRemembersIt) {
   p.Keys({k::AltLetter('X')});
   p.Run({"TEXT.TXT"});
   ASSERT_TRUE(p.Ended());
-  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"), std::string::npos)
+  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"),
+            std::string::npos)
       << "line 17 written as 1";
 
   // The next start comes up tall; Alt-F9 back to 25 rows is written as 0.
@@ -301,7 +311,8 @@ TEST(EditorFlows, AltF9SwitchesTo50RowsAndTheConfigurationRemembersIt) {
   p.Keys({k::AltLetter('X')});
   p.Run();
   ASSERT_TRUE(p.Ended());
-  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n0\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"), std::string::npos);
+  EXPECT_NE(p.dir.Read("RA-ZODO.CFG").find("\r\n1\r\n1\r\n0\r\n1\r\n0\r\n0\r\n0\r\nF\r\n"),
+            std::string::npos);
 }
 
 TEST(EditorFlows, AltF9DoesNothingOnA25RowTerminal) {
@@ -346,7 +357,8 @@ TEST(EditorFlows, CtrlXStartsTheScreenSaverAndTheScreenComesBack) {
 TEST(EditorFlows, TheConfigurationAfterARun) {
   test::ProgramRun p;
   const std::string in =
-      "\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n1\r\n1\r\n1\r\n0\r\n1\r\n"
+      "\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n1\r\n1\r\n1"
+      "\r\n0\r\n1\r\n"
       "54321\r\n*\r\n12\r\n5\r\n30\r\n6\r\n";
   p.dir.Write("RA-ZODO.CFG", in);
   p.Keys({k::kEsc, k::kIns, k::Ctrl('O')});
@@ -357,7 +369,8 @@ TEST(EditorFlows, TheConfigurationAfterARun) {
   // Lines 14 and 21 as read; 16 and 18 from the switches; 17 from the
   // screen (25 rows now, although 1 was read).
   EXPECT_EQ(Hex(p.dir.Read("RA-ZODO.CFG")),
-            Hex("\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n"
+            Hex("\r\n\r\n1\r\n3\r\n14\r\n4\r\n10\r\n15\r\n2\r\n15\r\n5\r\n14\r\n6\r\n201\r\n0\r\n0"
+                "\r\n0\r\n0\r\n0\r\n1\r\n"
                 "54321\r\n*\r\n12\r\n5\r\n30\r\n6\r\n"));
 }
 

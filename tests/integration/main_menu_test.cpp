@@ -142,7 +142,7 @@ TEST(MainMenu, CommandLineParameters) {
 
 TEST(MainMenu, BriefDruckerComesBackAfterEachItemButTheFirst) {
   test::ProgramRun p;
-  p.Type("i");  // "brIef/Drucker"
+  p.Type("i");                                        // "brIef/Drucker"
   p.Keys({k::kDown, k::kDown, k::kDown, k::kEnter});  // "Datendatei definieren"
   p.Then([&] { EXPECT_TRUE(p.ScreenShows("Name der Daten-Datei:")) << p.Screen(); });
   p.Type("ADRESSEN.DAT");
@@ -158,7 +158,8 @@ TEST(MainMenu, BriefDruckerComesBackAfterEachItemButTheFirst) {
   });
   p.Type("i");
   p.Keys({k::kEnter});  // "Briefkopf erstellen": then the editor
-  p.Then([&] { EXPECT_TRUE(p.ScreenShows("In dieser Version noch nicht vorhanden!")) << p.Screen(); });
+  p.Then(
+      [&] { EXPECT_TRUE(p.ScreenShows("In dieser Version noch nicht vorhanden!")) << p.Screen(); });
   p.Keys({k::kEnter});
   p.Run();
   EXPECT_FALSE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen();
@@ -170,7 +171,7 @@ TEST(MainMenu, CursorAndFormatItemsRunTheirCommandAndEnterTheEditor) {
   p.Keys({k::kEsc});
   p.Type("Titel");
   p.Keys({k::kEnter, k::kEnter, k::kEsc});
-  p.Type("c");  // "Cursor"
+  p.Type("c");          // "Cursor"
   p.Keys({k::kEnter});  // "textbeginn (^qR)"
   p.Then([&] {
     EXPECT_EQ(p.app->editor.state.cursorLine, 1);
@@ -191,7 +192,9 @@ TEST(MainMenu, NeuAsksThenEmptiesTheText) {
   p.Keys({k::kEsc});
   for (int i = 0; i < 13; ++i) p.Keys({k::kDown});
   p.Keys({k::kEnter});  // "Neu"
-  p.Then([&] { EXPECT_TRUE(p.ScreenShows("WARNUNG: \"A.TXT\" wurde verändert! Speichern?")) << p.Screen(); });
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("WARNUNG: \"A.TXT\" wurde verändert! Speichern?")) << p.Screen();
+  });
   p.Type("n");
   p.Run({"A.TXT"});
   EXPECT_TRUE(p.app->editor.store.IsBlank(1));

@@ -64,7 +64,8 @@ TEST(Configuration, ANumberIsReadAndTheRestOfItsLineSkipped) {
   struct Case {
     std::string line;
     int highlight;
-  } cases[] = {{"7 Zwerge", 7}, {"  12", 12}, {"9\t(gelb)", 9}, {"7Zwerge", 14}, {"", 14}, {"-", 14}};
+  } cases[] = {{"7 Zwerge", 7}, {"  12", 12}, {"9\t(gelb)", 9},
+               {"7Zwerge", 14}, {"", 14},     {"-", 14}};
   for (const auto& c : cases) {
     std::string bytes = "\r\n\r\n0\r\n7\r\n15\r\n1\r\n" + c.line + "\r\n";
     EXPECT_EQ(ParseConfiguration(bytes).colours.highlight, c.highlight) << c.line;

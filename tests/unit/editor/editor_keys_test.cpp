@@ -384,7 +384,9 @@ TEST(EditorKeys, ParagraphAtTheCursor) {
 TEST(EditorKeys, ATextModuleGoesOnWhenTheEditorIsEnteredAgain) {
   test::EditorFixture f;
   f.ed.state.overwrite = false;
-  static char bytes[] = "vor\x1bnach\x1a" "nie";
+  static char bytes[] =
+      "vor\x1bnach\x1a"
+      "nie";
   f.ed.textModule.file = fmemopen(bytes, sizeof bytes - 1, "rb");
   RunKeys(f);  // Esc in the module leaves the editor
   EXPECT_EQ(f.ed.store.Stored(1), "         vor");
@@ -401,10 +403,11 @@ TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {
   f.hui.terminal.PushIdle(1);
   f.hui.terminal.PushAction([&] {
     auto& s = f.hui.ui.screen;
-    EXPECT_EQ(s.Text(4, 4, 68), "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)");
-    EXPECT_EQ(s.At(3, 3).ch, 218);         // the frame from column 3, row 3
-    EXPECT_EQ(s.At(77, 23).ch, 217);       // to column 77, row 23
-    EXPECT_EQ(s.At(4 + 37, 5).ch, 194);    // the T-junction over the vertical line
+    EXPECT_EQ(s.Text(4, 4, 68),
+              "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)");
+    EXPECT_EQ(s.At(3, 3).ch, 218);       // the frame from column 3, row 3
+    EXPECT_EQ(s.At(77, 23).ch, 217);     // to column 77, row 23
+    EXPECT_EQ(s.At(4 + 37, 5).ch, 194);  // the T-junction over the vertical line
     EXPECT_EQ(s.At(4 + 37, 6).ch, 179);
     EXPECT_EQ(s.Text(4, 6, 4), "\x1e\x1f\x10\x11");
     EXPECT_EQ(s.Text(42, 6, 19), "Alt-G   : Wort gro\xe1");
@@ -435,8 +438,8 @@ TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
     std::string text;
     bool overwrite;
   } cases[] = {
-      {std::string(139, 'a') + M, true},   // over the mark itself
-      {"kurz" + M, true},                  // far right of the mark
+      {std::string(139, 'a') + M, true},  // over the mark itself
+      {"kurz" + M, true},                 // far right of the mark
       {"kurz" + M, false},
   };
   for (const auto& c : cases) {
@@ -449,7 +452,8 @@ TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
     RunKeys(f);
     const std::string line = f.ed.store.Stored(1);
     EXPECT_EQ(line.back(), editor::kParagraphMark) << c.text.size() << " " << c.overwrite;
-    EXPECT_EQ(std::count(line.begin(), line.end(), 'a'), std::count(c.text.begin(), c.text.end(), 'a'));
+    EXPECT_EQ(std::count(line.begin(), line.end(), 'a'),
+              std::count(c.text.begin(), c.text.end(), 'a'));
   }
 }
 

@@ -19,7 +19,9 @@ void RunKeys(test::EditorFixture& f) {
   }
 }
 
-uint8_t Attr(test::EditorFixture& f, int col, int row) { return f.hui.ui.screen.At(col, row).attr; }
+uint8_t Attr(test::EditorFixture& f, int col, int row) {
+  return f.hui.ui.screen.At(col, row).attr;
+}
 uint8_t TextAttr(test::EditorFixture& f) {
   return uint8_t(f.hui.ui.colours.textFg + 16 * f.hui.ui.colours.textBg);
 }
@@ -39,7 +41,8 @@ TEST(EditorScreen, StatusLineFieldsAndKeyLine) {
   const long kb = (long(f.hui.budget.FreeBytes()) - 10000) / 1024;
   EXPECT_EQ(s.Text(60, 1, 9), std::to_string(kb) + " KB  ");
   // The message line centres the key line.
-  EXPECT_EQ(s.RowText(25), "  F1:Hilfe  F2:Speichern  F3:Laden  Alt-F3:Pick  F10:Menu    Text:BRIEF.TXT     ");
+  EXPECT_EQ(s.RowText(25),
+            "  F1:Hilfe  F2:Speichern  F3:Laden  Alt-F3:Pick  F10:Menu    Text:BRIEF.TXT     ");
   f.ed.state.overwrite = true;
   f.ed.state.autoJustify = false;
   f.ed.store.unchanged = true;
@@ -53,7 +56,8 @@ TEST(EditorScreen, HorizontalOffsetRulerMarksAndParagraphMark) {
   struct Case {
     int column, firstShown;
     bool leftMarkShown;
-  } cases[] = {{80, 1, true}, {81, 21, false}, {100, 21, false}, {101, 41, false}, {140, 61, false}};
+  } cases[] = {
+      {80, 1, true}, {81, 21, false}, {100, 21, false}, {101, 41, false}, {140, 61, false}};
   for (const auto& c : cases) {
     test::EditorFixture f;
     std::string line;
@@ -72,7 +76,8 @@ TEST(EditorScreen, HorizontalOffsetRulerMarksAndParagraphMark) {
     if (c.firstShown == 1) {
       EXPECT_EQ(s.At(10, 2).ch, uint8_t('>'));
       EXPECT_EQ(s.At(5, 4).ch, 17);  // the paragraph mark
-      EXPECT_EQ(s.At(10, 2).attr, uint8_t(f.hui.ui.colours.messageBg + 16 * f.hui.ui.colours.textBg));
+      EXPECT_EQ(s.At(10, 2).attr,
+                uint8_t(f.hui.ui.colours.messageBg + 16 * f.hui.ui.colours.textBg));
     }
   }
 }
@@ -100,7 +105,8 @@ TEST(EditorScreen, BlockHighlightIsClampedToTheVisibleColumns) {
     editor::RedrawTextArea(f.ed);
     for (int col = 1; col <= 80; ++col) {
       bool marked = c.firstMarked && col >= c.firstMarked && col <= c.lastMarked;
-      EXPECT_EQ(Attr(f, col, 3), marked ? 15 : TextAttr(f)) << c.beginColumn << ".." << c.endColumn << " col " << col;
+      EXPECT_EQ(Attr(f, col, 3), marked ? 15 : TextAttr(f))
+          << c.beginColumn << ".." << c.endColumn << " col " << col;
       EXPECT_EQ(Attr(f, col, 4), TextAttr(f));
     }
   }
@@ -125,7 +131,7 @@ TEST(EditorScreen, PageDisplayFollowsTheCursorToTheNextPage) {
   f.ed.state.cursorLine = 10;
   f.hui.terminal.PushKey(k::kDown);  // line 11: page 2
   RunKeys(f);
-  EXPECT_EQ(Attr(f, 1, 3 + 9), 15);           // line 10, page 1
+  EXPECT_EQ(Attr(f, 1, 3 + 9), 15);            // line 10, page 1
   EXPECT_EQ(Attr(f, 1, 3 + 10), TextAttr(f));  // line 11, page 2
   EXPECT_EQ(Attr(f, 1, 3 + 19), TextAttr(f));  // line 20
   EXPECT_EQ(Attr(f, 1, 3 + 20), 15);           // line 21, page 3

@@ -164,7 +164,8 @@ TEST(Formatting, AWrappedTailThatDoesNotFitAtTheLeftMarginLosesNothing) {
   EXPECT_EQ(std::count(all.begin(), all.end(), 'T'), 70);
   EXPECT_EQ(std::count(all.begin(), all.end(), 'b'), 66);
   EXPECT_EQ(std::count(all.begin(), all.end(), 'c'), 1);
-  EXPECT_EQ(f.ed.store.Stored(f.ed.state.cursorLine)[std::size_t(f.ed.state.cursorColumn - 2)], 'c');
+  EXPECT_EQ(f.ed.store.Stored(f.ed.state.cursorLine)[std::size_t(f.ed.state.cursorColumn - 2)],
+            'c');
 }
 
 TEST(Formatting, LineCommandsNeverPushCharactersPastColumn140) {

@@ -197,12 +197,13 @@ TEST(TextFiles, APromptedSaveOffersALongNameSoThatItNamesTheSameFile) {
   // are often longer.
   struct Case {
     const char* what;
-    int pathLength;     // the document's full name; 0: a deep current directory
+    int pathLength;  // the document's full name; 0: a deep current directory
   } cases[] = {{"in a deep current directory", 0}, {"in a wider field", 70}, {"kept whole", 140}};
   for (const auto& c : cases) {
     test::EditorFixture f;
     const std::string base = platform::CurrentDirectory() + "/";
-    const int dirLength = c.pathLength ? c.pathLength - int(base.size()) - int(std::string("/BRIEF.TXT").size()) : 70;
+    const int dirLength =
+        c.pathLength ? c.pathLength - int(base.size()) - int(std::string("/BRIEF.TXT").size()) : 70;
     std::string dir = std::string(std::size_t(std::min(dirLength, 60)), 'v');
     if (dirLength > 60) dir += "/" + std::string(std::size_t(dirLength - 61), 'w');
     std::filesystem::create_directories(f.dir.Path() / dir);
@@ -264,14 +265,15 @@ TEST(TextFiles, SaveWithPromptFormsTheName) {
   for (const auto& c : cases) {
     test::EditorFixture f;
     f.SetText({"Zeile eins", "Zeile zwei" + M});
-    f.hui.terminal.PushText("\x19" + platform::Utf8ToCp437(c.typed) + "\r\r");  // Ctrl-Y empties the field
+    f.hui.terminal.PushText("\x19" + platform::Utf8ToCp437(c.typed) +
+                            "\r\r");  // Ctrl-Y empties the field
     ASSERT_TRUE(editor::SaveText(f.ed, true, 1, 2, c.format)) << c.typed;
     const std::string file = platform::Utf8ToCp437(c.file);
     EXPECT_TRUE(platform::FileExists(file)) << c.typed;
     EXPECT_EQ(f.ed.state.documentName, platform::CurrentDirectory() + "/" + file);
-    EXPECT_EQ(f.dir.Read(platform::NativePath(file)),
-              c.format == editor::FileFormat::Text ? "Zeile eins\r\nZeile zwei" + M + "\r\n"
-                                                   : "Zeile eins Zeile zwei" + M + "\r\n");
+    EXPECT_EQ(f.dir.Read(platform::NativePath(file)), c.format == editor::FileFormat::Text
+                                                          ? "Zeile eins\r\nZeile zwei" + M + "\r\n"
+                                                          : "Zeile eins Zeile zwei" + M + "\r\n");
   }
 }
 
@@ -281,13 +283,17 @@ TEST(TextFiles, AnExistingFileIsOverwrittenOnlyAfterJa) {
     f.dir.Write("brief.txt", "alt\r\n");  // an existing file keeps its spelling
     f.SetText({"neu"});
     f.ed.state.documentName = "VORHER.TXT";
-    f.hui.terminal.PushText(std::string("\x19" "brief.txt\r") + answer + "\r");
+    f.hui.terminal.PushText(std::string("\x19"
+                                        "brief.txt\r") +
+                            answer + "\r");
     bool saved = editor::SaveText(f.ed, true, 1, 1, editor::FileFormat::Text);
-    EXPECT_EQ(f.ed.ui.dialogs.questionBox.Line(0), "brief.txt existiert bereits. Überschreiben?"_cp);
+    EXPECT_EQ(f.ed.ui.dialogs.questionBox.Line(0),
+              "brief.txt existiert bereits. Überschreiben?"_cp);
     EXPECT_EQ(saved, answer == 'j');
     EXPECT_EQ(f.dir.Read("brief.txt"), answer == 'j' ? "neu\r\n" : "alt\r\n") << answer;
     EXPECT_EQ(f.dir.Exists("brief.BAK"), answer == 'j') << answer;
-    EXPECT_EQ(platform::FileNamePart(f.ed.state.documentName), answer == 'j' ? "brief.txt" : "VORHER.TXT");
+    EXPECT_EQ(platform::FileNamePart(f.ed.state.documentName),
+              answer == 'j' ? "brief.txt" : "VORHER.TXT");
   }
 }
 
@@ -299,14 +305,16 @@ TEST(TextFiles, ABakFileGetsNoBackupOfItself) {
   f.hui.terminal.PushText("\r");
   ASSERT_TRUE(editor::SaveText(f.ed, false, 1, 1, editor::FileFormat::Text));
   EXPECT_EQ(f.dir.Read("ALT.BAK"), "neu\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}), 2);  // and the pick list
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}),
+            2);  // and the pick list
 }
 
 TEST(TextFiles, AFullMemoryEndsTheLoadWithBothMessages) {
   // Room for the line table, the reserve and a few lines only.
   test::EditorFixture f(200000);
   std::string bytes;
-  for (int i = 0; i < 5000; ++i) bytes += "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 5000; ++i)
+    bytes += "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(i) + "\r\n";
   f.dir.Write("GROSS.TXT", bytes);
   f.hui.RecordFrames();
   for (int message = 0; message < 2; ++message) {
@@ -318,7 +326,9 @@ TEST(TextFiles, AFullMemoryEndsTheLoadWithBothMessages) {
   EXPECT_TRUE(Shown(f, "GROSS.TXT konnte nicht ganz geladen werden"));
   EXPECT_GT(f.ed.store.highest, 100);
   EXPECT_LT(f.ed.store.highest, 5000);
-  EXPECT_EQ(f.ed.store.Stored(f.ed.store.highest), "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(f.ed.store.highest - 1));
+  EXPECT_EQ(
+      f.ed.store.Stored(f.ed.store.highest),
+      "Eine Zeile Text, die Speicher braucht, Nummer " + std::to_string(f.ed.store.highest - 1));
   EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u);
 }
 
