@@ -457,4 +457,41 @@ TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
   }
 }
 
+TEST(EditorKeys, JoinsSplitsAndInsertionsNeverLoseCharactersPast140) {
+  auto count = [](const std::vector<std::string>& text, char c) {
+    long n = 0;
+    for (const auto& line : text) n += std::count(line.begin(), line.end(), c);
+    return n;
+  };
+  {
+    test::EditorFixture f;  // Backspace at column 1 joining two long lines
+    f.SetText({std::string(100, 'a'), std::string(30, 'b') + " " + std::string(30, 'c')});
+    At(f, 2, 1);
+    f.hui.terminal.PushKey(k::kBackspace);
+    RunKeys(f);
+    EXPECT_EQ(f.Text(), (std::vector<std::string>{std::string(100, 'a') + std::string(30, 'b'),
+                                                  std::string(30, 'c')}));
+  }
+  {
+    test::EditorFixture f;  // Enter in insert mode: the indent gives way to the rest
+    f.SetText({"ab " + std::string(132, 'r')});
+    f.ed.state.overwrite = false;
+    f.ed.state.leftMargin = 30;
+    At(f, 1, 4);
+    f.hui.terminal.PushKey(k::kEnter);
+    RunKeys(f);
+    EXPECT_EQ(count(f.Text(), 'r'), 132);
+    EXPECT_EQ(f.ed.store.Stored(2).size(), 140u);
+  }
+  {
+    test::EditorFixture f;  // the date into a full line: refused with the click
+    f.SetText({std::string(135, 'x')});
+    At(f, 1, 5);
+    f.hui.terminal.PushKey(k::AltLetter('D'));
+    RunKeys(f);
+    EXPECT_EQ(f.ed.store.Stored(1), std::string(135, 'x'));
+    EXPECT_EQ(f.hui.terminal.Bells(), 1);
+  }
+}
+
 }  // namespace
