@@ -110,8 +110,12 @@ void App::ShutDown() {
   s.CloseWindow();
   s.CursorNormal();
   editor.store.Clear();
-  platform::DeleteFile("MAIL.$$$");
-  platform::DeleteFile("MAIL.BAK");
+  // The form letters' work files: in the current directory, and in the start
+  // directory where the program's own files are kept.
+  for (const std::string& name : {std::string("MAIL.$$$"), std::string("MAIL.BAK")}) {
+    platform::DeleteFile(name);
+    platform::DeleteFile(editor.HomeFile(name));
+  }
   editor.RestoreStartDirectory();
   s.Flush();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/dos_names.h"
 #include "support/program.h"
 #include "ui/keys.h"
@@ -231,6 +233,24 @@ TEST(MainMenu, QuitWithJaSavesTheChangedText) {
   EXPECT_EQ(p.ExitCode(), 0);
   EXPECT_EQ(p.dir.Read("ENDE.TXT"), "         Gruss\r\n");
   EXPECT_TRUE(p.dir.Exists("RA-ZODO.CFG"));
+}
+
+TEST(MainMenu, ShutdownRemovesTheFormLetterWorkFilesAndReturnsToTheStartDirectory) {
+  test::ProgramRun p;
+  p.dir.Write("MAIL.$$$", "x\r\n");
+  p.dir.Write("MAIL.BAK", "y\r\n");
+  p.dir.Write("MAIL.TXT", "bleibt\r\n");
+  std::filesystem::create_directories(p.dir.Path() / "unter");
+  p.Then([&] { ASSERT_TRUE(platform::ChangeDirectory("unter")); });  // as a file box leaves it
+  p.Keys({k::AltLetter('X')});
+  p.Run();
+  ASSERT_TRUE(p.Ended());
+  EXPECT_FALSE(p.dir.Exists("MAIL.$$$"));
+  EXPECT_FALSE(p.dir.Exists("MAIL.BAK"));
+  EXPECT_TRUE(p.dir.Exists("MAIL.TXT"));
+  EXPECT_TRUE(p.dir.Exists("RA-ZODO.CFG"));
+  EXPECT_FALSE(p.dir.Exists("unter/RA-ZODO.CFG"));
+  EXPECT_EQ(platform::CurrentDirectory(), p.app->ui.fileBox.startDirectory);
 }
 
 }  // namespace
