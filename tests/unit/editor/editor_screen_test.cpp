@@ -137,4 +137,19 @@ TEST(EditorScreen, PageDisplayFollowsTheCursorToTheNextPage) {
   EXPECT_EQ(Attr(f, 1, 3 + 20), 15);           // line 21, page 3
 }
 
+TEST(EditorScreen, PrefixAndInsertModeFieldsWhileEditing) {
+  for (char prefix : {'K', 'Q', 'O'}) {
+    test::EditorFixture f;
+    f.hui.terminal.PushKey(k::Ctrl(prefix));
+    f.hui.terminal.PushIdle(1);
+    f.hui.terminal.PushAction(
+        [&] { EXPECT_EQ(f.hui.ui.screen.Text(40, 1, 2), std::string("^") + prefix); });
+    f.hui.terminal.PushKey(k::Ctrl('Z') + 1);  // a second key without a command
+    f.hui.terminal.PushKey(k::kIns);
+    RunKeys(f);
+    EXPECT_EQ(f.hui.ui.screen.Text(40, 1, 2), "  ");
+    EXPECT_EQ(f.hui.ui.screen.Text(50, 1, 7), "INS BLK");
+  }
+}
+
 }  // namespace
