@@ -1,8 +1,6 @@
 #include "editor/pick_list.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos_names.h"
 #include "ui/strings.h"
@@ -60,25 +58,21 @@ std::string EncodePickList(const PickList& list) {
   return out;
 }
 
-PickList ReadPickList() {
-  std::ifstream in(platform::NativePath(kPickListFile), std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+PickList ReadPickList(const std::string& file) {
+  std::string bytes;
+  platform::ReadFileBytes(file, bytes);
   return DecodePickList(bytes);
 }
 
-bool WritePickList(const PickList& list) {
-  std::ofstream out(platform::NativePath(kPickListFile), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << EncodePickList(list);
-  out.flush();
-  return bool(out);
+bool WritePickList(const PickList& list, const std::string& file) {
+  return platform::WriteFileBytes(file, EncodePickList(list));
 }
 
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   if (name.find(".$$$") != std::string::npos) return;
   auto& st = ed.state;
-  PickList list = ReadPickList();
+  const std::string file = ed.HomeFile(kPickListFile);
+  PickList list = ReadPickList(file);
   int found = -1;
   for (int i = 0; i < kPickEntries; ++i)
     if (!list[std::size_t(i)].Empty() && list[std::size_t(i)].name == name) found = i;
@@ -113,16 +107,17 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
     st.autoJustify = top.autoJustify;
   }
   list[0] = top;
-  WritePickList(list);
+  WritePickList(list, file);
 }
 
 std::string ChooseFromPickList(Editor& ed) {
   const std::string cancel(1, char(27));
-  if (!platform::FileExists(kPickListFile)) {
+  const std::string file = ed.HomeFile(kPickListFile);
+  if (!platform::FileExists(file)) {
     ed.Tell("Keine Pick-Liste gefunden!");
     return cancel;
   }
-  PickList list = ReadPickList();
+  PickList list = ReadPickList(file);
   std::string items;
   std::vector<int> entryOfItem;
   for (int i = 0; i < kPickEntries; ++i) {

@@ -38,8 +38,10 @@ using PickList = std::array<PickEntry, kPickEntries>;
 
 PickList DecodePickList(const std::string& bytes);
 std::string EncodePickList(const PickList& list);
-PickList ReadPickList();
-bool WritePickList(const PickList& list);
+// The list lives in the directory the program started in (see
+// Editor::HomeFile), whatever directory a file box left current.
+PickList ReadPickList(const std::string& file = kPickListFile);
+bool WritePickList(const PickList& list, const std::string& file = kPickListFile);
 
 enum class PickMode { Load, Save };
 // Moves the document to the top; on load its editing state comes back, on
