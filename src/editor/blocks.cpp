@@ -180,7 +180,6 @@ void BlockCommand(Editor& ed, char letter) {
     case 'Z': CentreBlockLines(ed); break;
     default: break;
   }
-  RedrawTextArea(ed);
 }
 
 void MarkWord(Editor& ed) {
