@@ -62,6 +62,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 
   ui.dialogs.ApplyDialogColours();
   ui.dialogs.ApplyDialogShadow(ui.colours.shadows);
+  ui.menus.SetMenuShadow(ui.colours.shadows);
+  ui.menus.SetMenuColours(ui.colours.statusFg, ui.colours.statusBg, 15, 0, ui.colours.highlight);
   s.CursorOff();
 
   s.OpenWindow(1, 1, 80, s.ScreenLines(), 7, 0, 0, "", true, false);

@@ -38,6 +38,11 @@ void Editor::RunFeature(const std::function<void()>& feature) {
 
 int Editor::Ask(const std::string& question) { return ui.dialogs.questionBox.AskFromFirst(question); }
 
+bool Editor::Input(const std::string& prompt, int width, std::string& value, int maxLength) {
+  ui.dialogs.inputBox.Ask(prompt, std::string(std::size_t(width), 'X'), value, maxLength);
+  return ui.lastExit != 1;
+}
+
 void Editor::ShowWait() { ShowWindow("Bitte warten"); }
 void Editor::HideWait() { HideWindow(); }
 
@@ -53,6 +58,12 @@ void Editor::ShowKeyLine(const std::string& text) { ui.dialogs.messageLine.Show(
 void Editor::PushMessage(const std::string& text) { ui.dialogs.messageLine.Push(text); }
 
 void Editor::PopMessage() { ui.dialogs.messageLine.Pop(); }
+
+void Editor::PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items) {
+  ui.menus.PullMenu(choice, x, y, title, items);
+}
+
+void Editor::CloseMenu() { ui.menus.CloseMenu(); }
 
 void Editor::OnScreenRowsChanged() {
   const auto& c = ui.colours;

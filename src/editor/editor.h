@@ -101,10 +101,6 @@ struct Editor {
   bool allowDriveChange = false;
   void PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items);
   void CloseMenu();
-  // Called by the menus with every key: may change it, or end the menu by
-  // clearing `running`.
-  using MenuKeyHook = std::function<void(ui::KeyCode& key, int choice, bool& running)>;
-  void SetMenuKeyHook(MenuKeyHook hook);
 
   // The directory the program started in: the configuration and the pick
   // list live there whatever directory a file box left current.

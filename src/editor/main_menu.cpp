@@ -190,17 +190,17 @@ std::string LetterMenuItems() {
 }
 
 void InstallMenuKeyHook(Editor& ed, MainMenu& menu) {
-  ed.SetMenuKeyHook([&ed, &menu](ui::KeyCode& key, int choice, bool& running) {
+  ui::Menus& menus = ed.ui.menus;
+  menus.menuKeyHook = [&menus, &menu](ui::KeyCode& key, int choice) {
     menu.highlighted = choice;
     if (key == k::F(1)) {
       if (menu.showHelp) menu.showHelp(menu.helpContext, menu.helpContext == 6 ? 1 : choice);
     } else if (key == k::AltLetter('H')) {
       if (menu.showHelp) menu.showHelp(88, 88);
     } else if (key == k::AltLetter('X')) {
-      running = false;
+      menus.menuRunning = false;
     }
-    (void)ed;
-  });
+  };
 }
 
 void RunMainLoop(Editor& ed, MainMenu& m) {

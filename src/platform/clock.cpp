@@ -42,7 +42,7 @@ LocalTime VirtualClock::Now() {
   tm.tm_hour = start_.hour;
   tm.tm_min = start_.minute;
   tm.tm_sec = start_.second;
-  int64_t totalMs = start_.millisecond + elapsedMs_;
+  int64_t totalMs = start_.millisecond + (elapsedMs_ - startMs_);
   tm.tm_sec += int(totalMs / 1000);
   tm.tm_isdst = 0;
   timegm(&tm);  // normalises the fields without a time zone

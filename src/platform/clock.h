@@ -34,10 +34,16 @@ class VirtualClock : public Clock {
   LocalTime Now() override;
   void SleepMs(int ms) override { Advance(ms); }
   void Advance(int64_t ms) { elapsedMs_ += ms < 0 ? 0 : ms; }
+  // The wall clock jumps to t; the monotonic count goes on undisturbed.
+  void SetNow(LocalTime t) {
+    start_ = t;
+    startMs_ = elapsedMs_;
+  }
 
  private:
   LocalTime start_;
   int64_t elapsedMs_ = 0;
+  int64_t startMs_ = 0;
 };
 
 }  // namespace platform

@@ -14,14 +14,20 @@ namespace platform {
 
 namespace {
 
-std::string Cut(std::string_view name) { return std::string(name.substr(0, kMaxFileName)); }
+// A DOS name is at most 79 characters. A path with directories is left whole:
+// a Linux directory may lie deeper than DOS allowed, and a cut path would
+// name another file.
+std::string Cut(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  return std::string(name.substr(0, kMaxFileName));
+}
 
+// Compared as DOS compared names: after German upper-casing, so that
+// "brüder.txt" meets "BRÜDER.TXT".
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    if (up(static_cast<unsigned char>(a[i])) != up(static_cast<unsigned char>(b[i]))) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperCaseGermanChar(a[i]) != UpperCaseGermanChar(b[i])) return false;
   return true;
 }
 
@@ -30,25 +36,38 @@ bool Exists(const std::string& native) {
   return ::stat(native.c_str(), &st) == 0;
 }
 
-// The entry of directory `dir` (native) matching `component` (native)
-// case-insensitively; the first in byte order wins so the choice is stable.
-std::string FindIgnoringCase(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
+// The entries of directory `dir` (native) matching `component` (native)
+// case-insensitively, in byte order so that the choice is stable.
+std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::string& component) {
   std::vector<std::string> matches;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return matches;
+  const std::string wanted = Utf8ToCp437(component);
   while (dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
-    // Compare in CP437 so umlauts of either spelling meet.
-    if (SameIgnoringCase(Utf8ToCp437(n), Utf8ToCp437(component))) matches.push_back(n);
+    if (n == "." || n == "..") continue;
+    if (SameIgnoringCase(Utf8ToCp437(n), wanted)) matches.push_back(n);
   }
   ::closedir(d);
-  if (matches.empty()) return {};
-  return *std::min_element(matches.begin(), matches.end());
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+std::string FindIgnoringCase(const std::string& dir, const std::string& component) {
+  auto matches = MatchesIgnoringCase(dir, component);
+  return matches.empty() ? std::string() : matches.front();
+}
+
+bool IsRegularFile(const std::string& native) {
+  struct stat st {};
+  return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-std::string NativePath(std::string_view name) { return NameToNative(ResolveName(name)); }
+std::string NativePath(std::string_view name) {
+  return NameToNative(ResolveName(name));
+}
 
 std::string ResolveName(std::string_view name) {
   std::string native = NameToNative(Cut(name));
@@ -61,7 +80,8 @@ std::string ResolveName(std::string_view name) {
   }
   while (pos <= native.size()) {
     std::size_t slash = native.find('/', pos);
-    std::string component = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    std::string component =
+        native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (!component.empty()) {
       std::string candidate = out + component;
       if (!Exists(candidate) && component != "." && component != "..") {
@@ -121,7 +141,7 @@ std::string MakeFullPath(std::string_view name) {
     if (!Exists(NameToNative(resolved))) {
       resolved = UpperCaseGerman(n);
     }
-    return Cut(dir + resolved);
+    return dir + resolved;
   }
   return ResolveName(n);
 }
@@ -133,9 +153,17 @@ void DeleteFile(std::string_view name) {
 bool MakeBackup(std::string_view name) {
   if (!FileExists(name)) return true;
   std::string resolved = ResolveName(name);
-  if (UpperCaseGerman(resolved).find(".BAK") != std::string::npos) return true;
+  // Only the file's own name counts: a directory called "ALT.BAK" does not
+  // make its documents backups.
+  if (UpperCaseGerman(FileNamePart(resolved)).find(".BAK") != std::string::npos) return true;
   std::string backup = WithoutExtension(resolved) + ".BAK";
-  DeleteFile(backup);  // also an older backup spelt in another case
+  // DOS had one backup of that name; here every spelling of it is the older
+  // backup and goes.
+  std::string dir = NameToNative(DirectoryPart(backup));
+  for (const std::string& old : MatchesIgnoringCase(dir, NameToNative(FileNamePart(backup)))) {
+    std::string path = dir + old;
+    if (IsRegularFile(path)) std::remove(path.c_str());
+  }
   return std::rename(NameToNative(resolved).c_str(), NameToNative(backup).c_str()) == 0;
 }
 

@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// A name without directories is cut to this length (the DOS limit). A path
+// with directories is kept whole: the directory the program stands in may lie
+// deeper than DOS allowed, and a cut path would name another file.
 constexpr std::size_t kMaxFileName = 79;
 
 // The on-disk spelling of a name: every component that exists (exactly or
@@ -30,9 +33,10 @@ std::string DirectoryPart(std::string_view path);
 // is upper-cased, an existing one keeps its spelling on disk.
 std::string MakeFullPath(std::string_view name);
 void DeleteFile(std::string_view name);
-// The existing file renamed to WithoutExtension(name) + ".BAK" (an older one
-// deleted first), unless its name contains ".BAK". False when the file
-// existed and could not be renamed.
+// The existing file renamed to WithoutExtension(name) + ".BAK" (an older
+// backup in any spelling of that name deleted first), unless the file's own
+// name contains ".BAK" (any case). False when the file existed and could not
+// be renamed; it then keeps its name. Nothing to do counts as success.
 bool MakeBackup(std::string_view name);
 uint64_t FileSize(std::string_view name);
 

@@ -7,12 +7,19 @@ HeadlessTerminal::HeadlessTerminal(int rows, int columns, bool colours, bool mou
 
 void HeadlessTerminal::Present(CellGrid& grid) {
   ++presents_;
+  if (onPresent) onPresent(grid);
   grid.ClearDamage();
 }
 
 HeadlessTerminal::Scripted* HeadlessTerminal::Front() {
   while (!script_.empty()) {
     Scripted& s = script_.front();
+    if (s.action) {
+      auto action = std::move(s.action);
+      script_.pop_front();
+      action();
+      continue;
+    }
     if (s.readyAt < 0) s.readyAt = clock_.MonotonicMs() + s.delayMs;
     if (s.idleOnly && clock_.MonotonicMs() >= s.readyAt) {
       // A pure pause: once it has passed, the events behind it count from now.
@@ -100,6 +107,12 @@ void HeadlessTerminal::PushMouseMove(int column, int row) {
   e.column = column;
   e.row = row;
   PushEvent(e);
+}
+
+void HeadlessTerminal::PushAction(std::function<void()> f) {
+  Scripted s;
+  s.action = std::move(f);
+  script_.push_back(std::move(s));
 }
 
 void HeadlessTerminal::PushResize(int rows, int columns) {

@@ -3,6 +3,7 @@
 // time is a virtual clock that moves only while the program waits, and the
 // presented picture is the grid itself.
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/terminal.h"
@@ -38,7 +39,12 @@ class HeadlessTerminal : public Terminal {
   void PushMouseButton(uint8_t button, bool pressed, int column = 39, int row = 12);
   void PushMouseMove(int column, int row);
   void PushResize(int rows, int columns);
+  // Runs f when the script reaches this point (to raise a signal mid-wait).
+  void PushAction(std::function<void()> f);
   std::size_t PendingEvents() const { return script_.size(); }
+
+  // Called with every presented picture: what the user would have seen.
+  std::function<void(const CellGrid&)> onPresent;
 
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
@@ -50,6 +56,7 @@ class HeadlessTerminal : public Terminal {
     int delayMs = 0;
     int64_t readyAt = -1;
     bool idleOnly = false;
+    std::function<void()> action;
   };
   Scripted* Front();
 

@@ -9,6 +9,7 @@ Dialogs::Dialogs(Ui& ui)
     : messageLine(ui),
       questionBox(ui),
       messageBox(ui),
+      inputBox(ui),
       textBox(ui),
       buttonBar(ui),
       diskErrorBox(ui),
@@ -20,6 +21,7 @@ Dialogs::Dialogs(Ui& ui)
   messageLine.Init(25, 1, 80, c.messageFg, c.messageBg);
   questionBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow, "Ja/Nein/Zurück [ESC]/"_cp);
   messageBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
+  inputBox.Init(c.dialogFg, c.dialogBg, 7, 1, 1, true, shadow, "");
   textBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
   buttonBar.Init(1, 25, 3, 1, true, true, "Weitersuchen/Abbrechen/Drucken/");
   buttonBar.SetColours(c.messageFg, c.messageBg);
@@ -36,11 +38,13 @@ Dialogs::Dialogs(Ui& ui)
   };
   for (int i = 0; i < 8; ++i) diskErrorBox.SetLine(i, diskError[i]);
   resetBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
+  // Once the ASCII table exists it becomes the keyboard's picker hook here:
+  // a hint on the message line while the table runs.
   ui.keyboard.resetReaction = [this] { ResetReaction(); };
 }
 
-std::array<FrameWindow*, 5> Dialogs::Boxes() {
-  return {&questionBox, &messageBox, &textBox, &diskErrorBox, &resetBox};
+std::array<FrameWindow*, 6> Dialogs::Boxes() {
+  return {&questionBox, &messageBox, &inputBox, &textBox, &diskErrorBox, &resetBox};
 }
 
 void Dialogs::ApplyDialogColours() {

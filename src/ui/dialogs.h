@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ui/button_bar.h"
+#include "ui/input_box.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
 #include "ui/question_box.h"
@@ -26,7 +27,7 @@ struct Dialogs {
   MessageLine messageLine;  // row 25, column 1, width 80
   QuestionBox questionBox;  // "Ja/Nein/Zurück [ESC]/"
   MessageBox messageBox;    // Tell
-  // The input box (a message box with an edit field) comes here.
+  InputBox inputBox;        // empty mask; the field black on grey
   TextBox textBox;
   ButtonBar buttonBar;      // "Weitersuchen/Abbrechen/Drucken/" on row 25
   MessageBox diskErrorBox;  // eight fixed lines, shown with Tell()
@@ -42,7 +43,7 @@ struct Dialogs {
   void ResetReaction();
 
  private:
-  std::array<FrameWindow*, 5> Boxes();
+  std::array<FrameWindow*, 6> Boxes();
 
   Ui& ui_;
 };

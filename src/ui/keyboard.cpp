@@ -11,11 +11,13 @@ namespace ui {
 
 using platform::InputEvent;
 
-Keyboard::Keyboard(Screen& screen)
-    : screen_(screen), terminal_(screen.Term()) {
+Keyboard::Keyboard(Screen& screen) : screen_(screen), terminal_(screen.Term()) {
   mousePresent_ = terminal_.HasMouse();
   random_.seed(uint32_t(screen_.GetClock().MonotonicMs() & 0x7FFFFFFF) + 1);
+  // Until the dialog layer and the pickers install their own: a tone for the
+  // reset chord, and Ctrl-S stays Ctrl-S.
   resetReaction = [this] { terminal_.Bell(); };
+  specialCharHook = [] { return KeyCode(19); };
 }
 
 // --- Events --------------------------------------------------------------
@@ -70,6 +72,8 @@ bool Keyboard::TakeCode(KeyCode& code, bool& literal) {
     case InputEvent::Kind::MouseButton:
       code = e.button == 2 ? key::kMouseRightButton : key::kMouseLeftButton;
       literal = false;
+      restColumn_ = e.column;
+      restRow_ = e.row;
       return true;
     case InputEvent::Kind::MouseMove: {
       mouse_.column = e.column;
@@ -157,19 +161,24 @@ bool Keyboard::KeyWaiting() {
 
 void Keyboard::WaitForKeyOrClick() {
   for (;;) {
-    if (KeyWaiting()) {
-      bool hasKey = std::any_of(queue_.begin(), queue_.end(), [](const InputEvent& e) {
-        return e.kind == InputEvent::Kind::Key;
-      });
-      if (hasKey) {
-        GetKey();
-      } else {
-        while (mouse_.buttons != 0) {
-          screen_.Delay(50);
-          Pump(50);
-        }
-        FlushKeyboard();
+    CheckSignals();
+    Pump(0);
+    // The first key or press in the queue decides; movement is left alone.
+    auto first = std::find_if(queue_.begin(), queue_.end(), [](const InputEvent& e) {
+      return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::MouseButton;
+    });
+    if (first != queue_.end() && first->kind == InputEvent::Kind::Key) {
+      GetKey();
+      return;
+    }
+    if (first != queue_.end() || mouse_.buttons != 0) {
+      // A click answers the wait; it must not come back as a key code later.
+      if (first != queue_.end()) {
+        restColumn_ = first->column;
+        restRow_ = first->row;
+        queue_.erase(first);
       }
+      screen_.Delay(50);
       return;
     }
     DrawClock();
@@ -186,8 +195,16 @@ void Keyboard::WaitForRelease() {
 
 void Keyboard::FlushKeyboard() {
   Pump(0);
+  // Movement made meanwhile is forgotten too: the next wait measures from
+  // where the pointer is now.
+  for (const InputEvent& e : queue_)
+    if (e.kind == InputEvent::Kind::MouseMove || e.kind == InputEvent::Kind::MouseButton) {
+      restColumn_ = e.column;
+      restRow_ = e.row;
+    }
   std::erase_if(queue_, [](const InputEvent& e) {
-    return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::MouseButton;
+    return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::MouseButton ||
+           e.kind == InputEvent::Kind::MouseMove;
   });
 }
 
@@ -198,9 +215,13 @@ void Keyboard::MoveMouse(int col, int row) {
 
 // --- Timers, clock, sounds ----------------------------------------------
 
-int Keyboard::SecondsSinceMidnight() { return screen_.GetClock().Now().SecondsSinceMidnight(); }
+int Keyboard::SecondsSinceMidnight() {
+  return screen_.GetClock().Now().SecondsSinceMidnight();
+}
 
-void Keyboard::ResetIdleTimer() { timers_[3] = Timer{true, SecondsSinceMidnight()}; }
+void Keyboard::ResetIdleTimer() {
+  timers_[3] = Timer{true, SecondsSinceMidnight()};
+}
 
 bool Keyboard::ElapsedAtLeast(int timer, int seconds) {
   if (timer < 1 || timer > 3) return false;
@@ -231,7 +252,9 @@ void Keyboard::InstallClock() {
   DrawClock();
 }
 
-void Keyboard::RemoveClock() { clockInstalled_ = false; }
+void Keyboard::RemoveClock() {
+  clockInstalled_ = false;
+}
 
 void Keyboard::DrawClock() {
   if (clockInstalled_) screen_.WriteAttrAt(73, 1, kClockAttribute, TimeText());
@@ -240,6 +263,14 @@ void Keyboard::DrawClock() {
 // --- Screen saver ---------------------------------------------------------
 
 void Keyboard::RunScreenSaver() {
+  // The saver keeps the picture in screen page 10. When the memory budget
+  // cannot hold it, the saver is left out: ending the program with a toolkit
+  // error here would lose the unsaved document.
+  if (!screen_.PageSaved(10) &&
+      screen_.Budget().LargestFreeBlock() < std::size_t(Screen::kPageBytes)) {
+    ResetIdleTimer();
+    return;
+  }
   const bool pointerWasShown = mouseShown_;
   HideMouse();
   const CursorLines shape = screen_.CursorShapeLines();
@@ -259,7 +290,7 @@ void Keyboard::RunScreenSaver() {
                                  {xs(random_), ys(random_), dirs(random_), 2, 1},
                                  {xs(random_), ys(random_), dirs(random_), 2, 2}}};
   const int bottomLimit = lines - 4;
-  while (!KeyWaiting()) {
+  do {
     for (Lens& l : lenses) {
       l.x += (l.dir <= 2) ? l.dx : -l.dx;
       l.y += (l.dir == 1 || l.dir == 3) ? l.dy : -l.dy;
@@ -279,9 +310,9 @@ void Keyboard::RunScreenSaver() {
     }
     screen_.Delay(100);
     for (const Lens& l : lenses)
-      screen_.DrawFilledBox(l.x, l.y, std::min(80, l.x + 11 + l.dy), std::min(lines, l.y + 4 + l.dy),
-                            7, 0, 0);
-  }
+      screen_.DrawFilledBox(l.x, l.y, std::min(80, l.x + 11 + l.dy),
+                            std::min(lines, l.y + 4 + l.dy), 7, 0, 0);
+  } while (!KeyWaiting());
   FlushKeyboard();
   ResetIdleTimer();
 
@@ -301,7 +332,6 @@ void Keyboard::RunScreenSaver() {
       screen_.Delay(15);
     }
   }
-  screen_.RestoreScreenPage(10);  // whatever the effect left out
   screen_.DisposeScreenPage(10);
   screen_.SetCursorShape(shape);
   if (clockWasInstalled) InstallClock();

@@ -34,8 +34,12 @@ class Keyboard {
 
   // True when a key or a mouse press is waiting (looks without waiting).
   bool KeyWaiting();
+  // Until a key or a click: a key is read through GetKey, a click is taken
+  // (it never comes back as a code).
   void WaitForKeyOrClick();
+  // While exactly one button is held.
   void WaitForRelease();
+  // Forgets typed-ahead keys, clicks and mouse movement.
   void FlushKeyboard();
 
   bool MousePresent() const { return mousePresent_; }
@@ -44,6 +48,8 @@ class Keyboard {
   void ShowMouse() { mouseShown_ = mousePresent_; }
   void HideMouse() { mouseShown_ = false; }
   // The terminal draws its own pointer; these only keep the program's view.
+  // Movement codes are measured from the last reported cell (a click or the
+  // place of the last movement code); MoveMouse sets that cell.
   void MoveMouse(int col, int row);
   void SetMouseRows() {}
 
@@ -52,6 +58,8 @@ class Keyboard {
   void ResetIdleTimer();
   bool ElapsedAtLeast(int timer, int seconds);
 
+  // Blanks the screen until a key or a click, which is swallowed. Left out
+  // when the memory budget cannot hold the page that keeps the picture.
   void RunScreenSaver();
   void ClickSound();
   std::string TimeText();
@@ -72,6 +80,8 @@ class Keyboard {
   std::function<bool(uint8_t&)> asciiPickerHook;
   std::function<KeyCode()> specialCharHook;
   bool clickEnabled = true;
+  // Run by the key wait (before it waits and on every pass) when resetPending
+  // is set, also by SIGINT/SIGQUIT; the dialog layer installs the message box.
   std::function<void()> resetReaction;
   bool resetPending = false;
   // Runs before the program ends on SIGTERM/SIGHUP (the recovery save).

@@ -10,11 +10,14 @@ uint8_t MakeAttribute(int foreground, int background) {
   return uint8_t((foreground + 16 * background) & 0xFF);
 }
 
-std::string Replicate(int n, char ch) { return n > 0 ? std::string(std::size_t(n), ch) : ""; }
+std::string Replicate(int n, char ch) {
+  return n > 0 ? std::string(std::size_t(n), ch) : "";
+}
 
 Screen::Screen(platform::Terminal& terminal, platform::MemoryBudget& budget)
     : terminal_(terminal), budget_(budget) {
   videoClass_ = terminal_.HasColours() ? 4 : 0;
+  cursorLines_ = videoClass_ == 0 ? kMonoCursorNormal : kCursorNormal;
   // The program screen starts with 25 rows whatever the terminal has; the tall
   // mode is the program's own switch (Alt-F9, configuration line 17).
   grid_.SetRows(25);
@@ -92,11 +95,16 @@ struct BoxChars {
 };
 BoxChars BoxStyle(int style) {
   switch (style) {
-    case 0: return {' ', ' ', ' ', ' ', ' ', ' '};
-    case 1: return {218, 191, 192, 217, 196, 179};
-    case 2: return {201, 187, 200, 188, 205, 186};
-    case 3: return {214, 183, 211, 189, 196, 186};
-    case 4: return {213, 184, 212, 190, 205, 179};
+    case 0:
+      return {' ', ' ', ' ', ' ', ' ', ' '};
+    case 1:
+      return {218, 191, 192, 217, 196, 179};
+    case 2:
+      return {201, 187, 200, 188, 205, 186};
+    case 3:
+      return {214, 183, 211, 189, 196, 186};
+    case 4:
+      return {213, 184, 212, 190, 205, 179};
     default: {
       auto v = uint8_t(style);
       return {v, v, v, v, v, v};
@@ -147,7 +155,9 @@ Screen::Page& Screen::SavedPage(int n, int errorIfMissing) {
   return *pages_[n - 1];
 }
 
-bool Screen::PageSaved(int n) const { return n >= 1 && n <= kPages && pages_[n - 1] != nullptr; }
+bool Screen::PageSaved(int n) const {
+  return n >= 1 && n <= kPages && pages_[n - 1] != nullptr;
+}
 
 void Screen::SaveScreenPage(int n) {
   if (n < 1 || n > kPages) Fatal(1);
@@ -160,7 +170,9 @@ void Screen::SaveScreenPage(int n) {
   pages_[n - 1]->cells = grid_.Snapshot();
 }
 
-void Screen::RestoreScreenPage(int n) { grid_.CopyFrom(SavedPage(n, 2).cells); }
+void Screen::RestoreScreenPage(int n) {
+  grid_.CopyFrom(SavedPage(n, 2).cells);
+}
 
 void Screen::RestoreScreenPart(int n, int left, int top, int right, int bottom, int destCol,
                                int destRow) {
@@ -225,22 +237,14 @@ void Screen::PlaceTitle(int left, int right, int top, int f, int b, std::string_
   }
 }
 
-void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, int style,
+Rect Screen::Interior(int left, int top, int right, int bottom, int style) {
+  if (style != 0) return Rect{left + 1, top + 1, right - 1, bottom - 1};
+  return Rect{left, top, right, bottom};
+}
+
+void Screen::DrawWindow(int left, int top, int right, int bottom, int f, int b, int style,
                         std::string_view title, bool filled, bool shadow) {
   if (title.size() > 40) title = title.substr(0, 40);
-  if (int(windows_.size()) >= kMaxWindows) Fatal(4);
-  int sr = shadow ? right + 2 : right;
-  int sb = shadow ? bottom + 1 : bottom;
-  std::size_t cells = std::size_t(std::max(0, sr - left + 1)) * std::size_t(std::max(0, sb - top + 1));
-  platform::BudgetCharge charge(budget_, kWindowEntryBytes + cells * 2);
-  if (!charge) Fatal(5);
-  WindowEntry entry{{}, left, top, sr, sb, textWindow_, cursorCol_, cursorRow_,
-                    cursorLines_, cursorVisible_, std::move(charge)};
-  entry.saved.reserve(cells);
-  for (int r = top; r <= sb; ++r)
-    for (int c = left; c <= sr; ++c) entry.saved.push_back(grid_.Get(Index(c, r)));
-  windows_.push_back(std::move(entry));
-
   if (shadow) DrawShadow(left, top, right, bottom);
   if (filled) {
     DrawFilledBox(left, top, right, bottom, f, b, style);
@@ -249,10 +253,39 @@ void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, 
     if (f != 0 && b != 0) ColourArea(left, top, right, bottom, f, b);
   }
   PlaceTitle(left, right, top, f, b, title);
-  if (style != 0)
-    SetTextWindow(left + 1, top + 1, right - 1, bottom - 1);
-  else
-    SetTextWindow(left, top, right, bottom);
+  textWindow_ = Interior(left, top, right, bottom, style);
+}
+
+void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, int style,
+                        std::string_view title, bool filled, bool shadow) {
+  if (int(windows_.size()) >= kMaxWindows) Fatal(4);
+  // The saved area takes the shadow in; it never runs past column 80, where
+  // the row stride would wrap it onto cells the window does not touch.
+  const int savedRight = std::min(shadow ? right + 2 : right, 80);
+  const int savedBottom = shadow ? bottom + 1 : bottom;
+  const std::size_t cells = std::size_t(std::max(0, savedRight - left + 1)) *
+                            std::size_t(std::max(0, savedBottom - top + 1));
+  platform::BudgetCharge charge(budget_, kWindowEntryBytes + cells * 2);
+  if (!charge) Fatal(5);
+  WindowEntry entry{{},
+                    left,
+                    top,
+                    savedRight,
+                    savedBottom,
+                    Interior(left, top, right, bottom, style),
+                    f,
+                    b,
+                    style,
+                    shadow,
+                    cursorCol_,
+                    cursorRow_,
+                    cursorLines_,
+                    std::move(charge)};
+  entry.saved.reserve(cells);
+  for (int r = top; r <= savedBottom; ++r)
+    for (int c = left; c <= savedRight; ++c) entry.saved.push_back(grid_.Get(Index(c, r)));
+  windows_.push_back(std::move(entry));
+  DrawWindow(left, top, right, bottom, f, b, style, title, filled, shadow);
 }
 
 void Screen::CloseWindow() {
@@ -261,20 +294,25 @@ void Screen::CloseWindow() {
   std::size_t i = 0;
   for (int r = w.top; r <= w.bottom; ++r)
     for (int c = w.left; c <= w.right; ++c) grid_.Set(Index(c, r), w.saved[i++]);
-  cursorCol_ = w.cursorCol;
-  cursorRow_ = w.cursorRow;
-  cursorLines_ = w.cursorLines;
-  cursorVisible_ = w.cursorVisible;
-  textWindow_ = w.textWindow;
+  const int col = w.cursorCol, row = w.cursorRow;
+  const CursorLines lines = w.cursorLines;
   windows_.pop_back();
-  SyncCursor();
+  cursorCol_ = col;
+  cursorRow_ = row;
+  SetCursorShape(lines);
+  if (windows_.empty())
+    SetFullTextWindow();
+  else
+    textWindow_ = windows_.back().interior;
 }
 
 void Screen::SetTextWindow(int left, int top, int right, int bottom) {
   textWindow_ = Rect{left, top, right, bottom};
 }
 
-void Screen::SetFullTextWindow() { SetTextWindow(1, 1, 80, ScreenLines()); }
+void Screen::SetFullTextWindow() {
+  SetTextWindow(1, 1, 80, ScreenLines());
+}
 
 // --- Cursor --------------------------------------------------------------
 
@@ -330,7 +368,9 @@ std::string Screen::ReadScreenText(int col, int row, int n) {
   return s;
 }
 
-Cell Screen::At(int col, int row) const { return grid_.Get(Index(col, row)); }
+Cell Screen::At(int col, int row) const {
+  return grid_.Get(Index(col, row));
+}
 
 std::string Screen::Text(int col, int row, int n) const {
   std::string s;
@@ -361,7 +401,6 @@ void Screen::ToggleScreenLines() {
   SetCursorPosition(1, 1);
   if (!wasVisible) CursorOff();
   SetBrightBackgrounds(brightBackgrounds_);
-  if (softColours_) ApplySoftColours();
 }
 
 void Screen::SetBrightBackgrounds(bool on) {
@@ -369,7 +408,9 @@ void Screen::SetBrightBackgrounds(bool on) {
   brightBackgrounds_ = on && videoClass_ >= 2;
 }
 
-void Screen::RestoreBlinking() { brightBackgrounds_ = false; }
+void Screen::RestoreBlinking() {
+  brightBackgrounds_ = false;
+}
 
 bool Screen::ApplySoftColours() {
   if (videoClass_ <= 2) {
@@ -377,9 +418,22 @@ bool Screen::ApplySoftColours() {
     return false;
   }
   static constexpr std::array<std::array<uint8_t, 3>, 16> kSoft = {{
-      {0, 0, 0},     {5, 16, 31},   {6, 24, 20},   {14, 24, 29}, {26, 17, 19}, {21, 12, 15},
-      {25, 25, 13},  {38, 42, 38},  {22, 22, 22},  {0, 32, 52},  {11, 47, 39}, {27, 47, 57},
-      {51, 34, 38},  {42, 24, 30},  {49, 49, 26},  {63, 63, 63},
+      {0, 0, 0},
+      {5, 16, 31},
+      {6, 24, 20},
+      {14, 24, 29},
+      {26, 17, 19},
+      {21, 12, 15},
+      {25, 25, 13},
+      {38, 42, 38},
+      {22, 22, 22},
+      {0, 32, 52},
+      {11, 47, 39},
+      {27, 47, 57},
+      {51, 34, 38},
+      {42, 24, 30},
+      {49, 49, 26},
+      {63, 63, 63},
   }};
   softColours_ = terminal_.SetPalette(kSoft);
   return softColours_;

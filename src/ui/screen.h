@@ -28,14 +28,27 @@ struct Rect {
   int left = 1, top = 1, right = 80, bottom = 25;
 };
 
-// Cursor scan lines of the colour adapter.
+// Cursor scan lines. A start line of 16 or more hides the cursor; a start
+// line of 0 is a full block, anything else an underline.
 struct CursorLines {
   uint8_t start = 6, end = 7;
+  bool operator==(const CursorLines&) const = default;
 };
+// Colour adapters (every colour terminal).
 constexpr CursorLines kCursorNormal{6, 7};
 constexpr CursorLines kCursorHalf{5, 7};
 constexpr CursorLines kCursorFull{0, 7};
+// Monochrome adapters (a terminal without colours, video class 0).
+constexpr CursorLines kMonoCursorNormal{13, 14};
+constexpr CursorLines kMonoCursorHalf{9, 14};
+constexpr CursorLines kMonoCursorFull{0, 14};
 constexpr CursorLines kCursorOff{16, 0};
+
+// What GetCursor reports: absolute 1-based cell and scan lines.
+struct CursorState {
+  int column = 1, row = 1;
+  CursorLines lines;
+};
 
 class Screen {
  public:
@@ -73,19 +86,29 @@ class Screen {
   void DrawBox(int left, int top, int right, int bottom, int f, int b, int style);
   void DrawFilledBox(int left, int top, int right, int bottom, int f, int b, int style);
   void DrawShadow(int left, int top, int right, int bottom);
+  // Shadow, frame (or interior colouring), title, and the text window set to
+  // the interior: what OpenWindow draws after saving the area, and what a
+  // FrameWindow's Redraw draws again without saving anything.
+  void DrawWindow(int left, int top, int right, int bottom, int f, int b, int style,
+                  std::string_view title, bool filled, bool shadow);
 
   // --- Screen pages 1..10 ------------------------------------------------
   void SaveScreenPage(int n);
   void RestoreScreenPage(int n);
-  void RestoreScreenPart(int n, int left, int top, int right, int bottom, int destCol,
-                         int destRow);
+  void RestoreScreenPart(int n, int left, int top, int right, int bottom, int destCol, int destRow);
   void SlideRestoreScreenPage(int n, int way);
   void DisposeScreenPage(int n);
   bool PageSaved(int n) const;
 
   // --- Window stack --------------------------------------------------------
+  // Saves the area under the window (with its shadow), draws it and makes its
+  // interior the text window. A 31st window ends the program with toolkit
+  // error 4; an area the memory budget cannot hold with error 5.
   void OpenWindow(int left, int top, int right, int bottom, int f, int b, int style,
                   std::string_view title, bool filled, bool shadow);
+  // Restores the top window's area, cursor and shape; the text window becomes
+  // the interior of the window now on top (the whole screen when none is).
+  // Error 6 when no window is open.
   void CloseWindow();
   int OpenWindows() const { return int(windows_.size()); }
   // Title placement of a window frame ("M/" centred, "R/" right, else left).
@@ -98,12 +121,17 @@ class Screen {
 
   // --- Cursor ------------------------------------------------------------
   void SetCursorShape(CursorLines lines);
-  void CursorNormal() { SetCursorShape(kCursorNormal); }
-  void CursorHalf() { SetCursorShape(kCursorHalf); }
-  void CursorFull() { SetCursorShape(kCursorFull); }
+  void SetCursorShape(int start, int end) {
+    SetCursorShape(CursorLines{uint8_t(start), uint8_t(end)});
+  }
+  // The shapes of this adapter class; they set CursorVisible, CursorOff clears it.
+  void CursorNormal() { SetCursorShape(videoClass_ == 0 ? kMonoCursorNormal : kCursorNormal); }
+  void CursorHalf() { SetCursorShape(videoClass_ == 0 ? kMonoCursorHalf : kCursorHalf); }
+  void CursorFull() { SetCursorShape(videoClass_ == 0 ? kMonoCursorFull : kCursorFull); }
   void CursorOff() { SetCursorShape(kCursorOff); }
   bool CursorVisible() const { return cursorVisible_; }
   CursorLines CursorShapeLines() const { return cursorLines_; }
+  CursorState GetCursor() const { return {cursorCol_, cursorRow_, cursorLines_}; }
   int CursorColumn() const { return cursorCol_; }
   int CursorRow() const { return cursorRow_; }
   void SetCursorPosition(int col, int row);
@@ -128,6 +156,9 @@ class Screen {
   int CountScreenLines() const { return grid_.Rows(); }
   // The rows the tall mode has on this terminal: 50, 43, or 25 when it has none.
   int TallRows() const;
+  // 25 rows <-> the tall mode (nothing below video class 2 or when the
+  // terminal has no room for it). The screen comes back blank with the cursor
+  // at (1,1); the caller re-applies soft colours and redraws.
   void ToggleScreenLines();
   bool StartedTall() const { return startedTall_; }
   void SetBrightBackgrounds(bool on);
@@ -148,11 +179,12 @@ class Screen {
  private:
   struct WindowEntry {
     std::vector<Cell> saved;
-    int left, top, right, bottom;  // the saved area
-    Rect textWindow;               // text window when the window was opened
+    int left, top, right, bottom;  // the saved area, shadow included
+    Rect interior;                 // the text window the window gives
+    int foreground, background, style;
+    bool shadow;
     int cursorCol, cursorRow;
     CursorLines cursorLines;
-    bool cursorVisible;
     platform::BudgetCharge charge;
   };
   struct Page {
@@ -163,6 +195,7 @@ class Screen {
   static int Index(int col, int row) { return (row - 1) * 80 + (col - 1); }
   void SetCell(int col, int row, uint8_t ch, uint8_t attr);
   Page& SavedPage(int n, int errorIfMissing);
+  static Rect Interior(int left, int top, int right, int bottom, int style);
   void SyncCursor();
 
   platform::Terminal& terminal_;

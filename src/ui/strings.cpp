@@ -28,13 +28,17 @@ std::string AlignRight(std::string_view text, int n, char ch) {
   return std::string(std::size_t(n - len), ch) + std::string(text);
 }
 
-char LowerCaseChar(char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; }
+char LowerCaseChar(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch;
+}
 
 std::string StripChar(std::string_view text, char where, char ch) {
   std::string s(text);
   switch (where) {
     case 'L':
-    case 'l': s.erase(0, s.find_first_not_of(ch) == std::string::npos ? s.size() : s.find_first_not_of(ch)); break;
+    case 'l':
+      s.erase(0, std::min(s.find_first_not_of(ch), s.size()));
+      break;
     case 'R':
     case 'r': {
       auto p = s.find_last_not_of(ch);
@@ -42,19 +46,30 @@ std::string StripChar(std::string_view text, char where, char ch) {
       break;
     }
     case 'B':
-    case 'b': return StripChar(StripChar(s, 'L', ch), 'R', ch);
+    case 'b':
+      return StripChar(StripChar(s, 'L', ch), 'R', ch);
     case 'A':
-    case 'a': std::erase(s, ch); break;
-    default: break;
+    case 'a':
+      std::erase(s, ch);
+      break;
+    default:
+      break;
   }
   return s;
 }
 
-std::string TrimRight(std::string_view text, char ch) { return StripChar(text, 'R', ch); }
+std::string TrimRight(std::string_view text, char ch) {
+  return StripChar(text, 'R', ch);
+}
 
-std::string IntToText(int32_t n) { return std::to_string(n); }
+std::string IntToText(int32_t n) {
+  return std::to_string(n);
+}
 
-std::string IntToTextWidth(int32_t n, int width) { return AlignRight(IntToText(n), std::max(width, int(IntToText(n).size()))); }
+std::string IntToTextWidth(int32_t n, int width) {
+  std::string text = IntToText(n);
+  return AlignRight(text, std::max(width, int(text.size())));
+}
 
 int32_t TextToInt(std::string_view text, int* errorPos) {
   std::size_t i = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/headless_terminal.h"
 #include "platform/memory_budget.h"
@@ -10,13 +11,24 @@
 
 namespace test {
 
+// One picture the terminal was shown, and the virtual time it was shown at.
+struct Frame {
+  int64_t ms = 0;
+  std::vector<platform::Cell> cells;
+  platform::Cell At(int col, int row) const { return cells[std::size_t((row - 1) * 80 + col - 1)]; }
+};
+
 // A fresh interface on a scripted headless terminal.
 struct HeadlessUi {
-  explicit HeadlessUi(int rows = 25, bool colours = true, std::size_t memory = platform::MemoryBudget::kDefaultLimit)
+  explicit HeadlessUi(int rows = 25, bool colours = true,
+                      std::size_t memory = platform::MemoryBudget::kDefaultLimit)
       : terminal(rows, 80, colours), budget(memory), ui(terminal, budget) {}
+  // From now on every presented picture is kept in `frames`.
+  void RecordFrames();
   platform::HeadlessTerminal terminal;
   platform::MemoryBudget budget;
   ui::Ui ui;
+  std::vector<Frame> frames;
 };
 
 // The screen row as UTF-8, trailing blanks removed (for readable assertions).

@@ -1,0 +1,208 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+void Write(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::set<std::string> Entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A scratch directory whose own name has mixed case, made the current one.
+class DosNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "rz-names-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    dir_ = root_ / "MixedDir";
+    fs::create_directory(dir_);
+    fs::current_path(dir_);
+    cwd_ = CurrentDirectory();
+
+    Write("BRIEF.TXT", "neu");
+    Write("Notiz.txt", "notiz");
+    Write("a.txt", "klein");
+    Write("A.TXT", "gross");
+    Write("BRÜDER.TXT", "umlaut");  // a UTF-8 name on disk
+    fs::create_directory("Briefe");
+    Write("Briefe/Antwort.TXT", "antwort");
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  fs::path saved_, root_, dir_;
+  std::string cwd_;
+};
+
+TEST_F(DosNamesTest, NamesAreFoundExactlyFirstThenIgnoringCase) {
+  const struct {
+    std::string given, found;
+  } cases[] = {
+      {"brief.txt", "BRIEF.TXT"},
+      {"BRIEF.TXT", "BRIEF.TXT"},
+      {"NOTIZ.TXT", "Notiz.txt"},
+      {"briefe/antwort.txt", "Briefe/Antwort.TXT"},
+      {"BRIEFE/", "Briefe/"},
+      {"a.txt", "a.txt"},  // both spellings exist: each finds itself
+      {"A.TXT", "A.TXT"},
+      {"a.TXT", "A.TXT"},  // neither exactly: the first in byte order
+      {"brüder.txt"_cp, "BRÜDER.TXT"_cp},
+      {"neu.txt", "neu.txt"},
+      {"briefe/neu.txt", "Briefe/neu.txt"},
+      {"fehlt/brief.txt", "fehlt/brief.txt"},
+      {"./briefe/../brief.txt", "./Briefe/../BRIEF.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(c.given), c.found) << c.given;
+
+  // A whole path, its directories spelt in another case, too.
+  std::string upper = UpperCaseGerman(cwd_) + "/brief.txt";
+  EXPECT_EQ(ResolveName(upper), cwd_ + "/BRIEF.TXT");
+  EXPECT_EQ(Read(NativePath(upper)), "neu");
+}
+
+TEST_F(DosNamesTest, FileExistsOnlyForReadableFiles) {
+  const struct {
+    std::string name;
+    bool exists;
+  } cases[] = {{"", false},       {"brief.txt", true},  {"Briefe/ANTWORT.txt", true},
+               {"briefe", false}, {"fehlt.txt", false}, {"brüder.txt"_cp, true}};
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+  EXPECT_TRUE(DirectoryExists("BRIEFE"));
+  EXPECT_FALSE(DirectoryExists("brief.txt"));
+  EXPECT_EQ(FileSize("brief.txt"), 3u);
+  EXPECT_EQ(FileSize("fehlt.txt"), 0u);
+  EXPECT_EQ(FileSize("briefe"), 0u);
+}
+
+TEST_F(DosNamesTest, MakeFullPathKeepsDirectoriesAndExistingNames) {
+  const struct {
+    std::string given, full;
+  } cases[] = {
+      {"brief.txt", cwd_ + "/BRIEF.TXT"},
+      {"notiz.txt", cwd_ + "/Notiz.txt"},  // an existing file keeps its case
+      {"neu.txt", cwd_ + "/NEU.TXT"},      // a new one is upper-cased
+      {"brüder2.txt"_cp, cwd_ + "/BRÜDER2.TXT"_cp},
+      {"briefe/antwort.txt", "Briefe/Antwort.TXT"},  // with a directory: as it is on disk
+      {std::string(100, 'x'), cwd_ + "/" + std::string(79, 'X')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeFullPath(c.given), c.full) << c.given;
+  EXPECT_NE(cwd_.find("MixedDir"), std::string::npos);
+}
+
+TEST_F(DosNamesTest, AFullPathDeeperThanDosAllowedIsNotCut) {
+  fs::path deep = dir_ / std::string(40, 'd') / std::string(40, 'e');
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  const std::string full = MakeFullPath("neu.txt");
+  EXPECT_GT(full.size(), kMaxFileName);
+  EXPECT_EQ(full, deep.string() + "/NEU.TXT");
+  Write(deep / "NEU.TXT", "x");
+  EXPECT_TRUE(FileExists(full));
+  EXPECT_EQ(FileSize(full), 1u);
+}
+
+TEST_F(DosNamesTest, MakeBackupReplacesEveryOlderSpellingOfTheBackup) {
+  Write("brief.bak", "alt");
+  Write("Brief.Bak", "älter");
+  EXPECT_TRUE(MakeBackup("brief.txt"));
+  const auto names = Entries(dir_);
+  EXPECT_EQ(names.count("BRIEF.TXT"), 0u);
+  EXPECT_EQ(names.count("brief.bak"), 0u);
+  EXPECT_EQ(names.count("Brief.Bak"), 0u);
+  ASSERT_EQ(names.count("BRIEF.BAK"), 1u);
+  EXPECT_EQ(Read("BRIEF.BAK"), "neu");
+
+  // The name's own case is kept, the extension is the program's.
+  EXPECT_TRUE(MakeBackup("NOTIZ.TXT"));
+  EXPECT_EQ(Read("Notiz.BAK"), "notiz");
+  EXPECT_FALSE(fs::exists("Notiz.txt"));
+}
+
+TEST_F(DosNamesTest, MakeBackupLeavesBackupsAndMissingFilesAlone) {
+  Write("ALT.BAK", "alt");
+  Write("plan.bak.txt", "plan");
+  EXPECT_TRUE(MakeBackup("alt.bak"));
+  EXPECT_TRUE(MakeBackup("plan.bak.txt"));
+  EXPECT_TRUE(MakeBackup("fehlt.txt"));
+  EXPECT_EQ(Read("ALT.BAK"), "alt");
+  EXPECT_EQ(Read("plan.bak.txt"), "plan");
+  EXPECT_FALSE(fs::exists("plan.bak.BAK"));
+  EXPECT_FALSE(fs::exists("fehlt.BAK"));
+
+  // Only the file's own name counts, not a directory on its path.
+  fs::create_directory("Archiv.bak");
+  Write("Archiv.bak/Text.txt", "text");
+  EXPECT_TRUE(MakeBackup("archiv.bak/text.txt"));
+  EXPECT_EQ(Read("Archiv.bak/Text.BAK"), "text");
+}
+
+TEST_F(DosNamesTest, MakeBackupReportsAFailedRenameAndKeepsTheFile) {
+  // Fails for every user, root included: the backup's name is a directory
+  // that is not empty.
+  Write("Plan.txt", "plan");
+  fs::create_directory("Plan.BAK");
+  Write("Plan.BAK/inhalt", "x");
+  EXPECT_FALSE(MakeBackup("plan.txt"));
+  EXPECT_EQ(Read("Plan.txt"), "plan");
+  EXPECT_EQ(Read("Plan.BAK/inhalt"), "x");
+}
+
+TEST_F(DosNamesTest, DeleteFileFindsTheFileAndLeavesDirectories) {
+  DeleteFile("brief.txt");
+  EXPECT_FALSE(fs::exists("BRIEF.TXT"));
+  DeleteFile("fehlt.txt");
+  DeleteFile("briefe");
+  EXPECT_TRUE(fs::is_directory("Briefe"));
+  DeleteFile("");
+  EXPECT_TRUE(fs::exists("Notiz.txt"));
+}
+
+TEST(DosNameParts, ExtensionFileNameAndDirectory) {
+  const struct {
+    std::string path, withoutExtension, fileName, directory;
+  } cases[] = {
+      {"brief.txt", "brief", "brief.txt", ""},
+      {"brief", "brief", "brief", ""},
+      {"a/b.txt", "a/b", "b.txt", "a/"},
+      {"dir.v1/readme", "dir.v1/readme", "readme", "dir.v1/"},  // the dot is the directory's
+      {"/x/a.b.c", "/x/a.b", "a.b.c", "/x/"},
+      {"/x/y.z/", "/x/y.z/", "", "/x/y.z/"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithoutExtension(c.path), c.withoutExtension) << c.path;
+    EXPECT_EQ(FileNamePart(c.path), c.fileName) << c.path;
+    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+  }
+}
+
+}  // namespace
