@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "platform/cp437.h"
+#include "support/editor_fixture.h"
 #include "support/headless.h"
 #include "ui/keys.h"
 
@@ -78,6 +79,73 @@ TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
   EXPECT_EQ(r.ed.store.Stored(last).back(), char(255));
   EXPECT_GE(last, 2);
   EXPECT_EQ(r.ed.state.blockEndLine, last);
+}
+
+
+TEST(SearchKeys, ReplaceAByAaWithoutAskingEnds) {
+  EditorRun r({"a b a", "banane", "xyz", "aaa"});
+  r.Keys({k::Ctrl('Q')});
+  r.Text("aa\raa\rn\r");  // ^Q A, word, replacement, options
+  r.Run();                    // the editor waits for the next key again
+  EXPECT_EQ(r.Line(1), "aa b a");
+  EXPECT_EQ(r.Line(2), "baanane");
+  EXPECT_EQ(r.Line(3), "xyz");
+  EXPECT_EQ(r.Line(4), "aaaa");
+  EXPECT_EQ(r.ed.search.replaceOptions, "N");
+}
+
+TEST(SearchKeys, EscInTheMiddleOfAReplaceKeepsWhatWasReplaced) {
+  EditorRun r({"a", "a", "a"});
+  r.Keys({k::Ctrl('Q')});
+  r.Text("aa\rx\r\r");  // no options: every occurrence is asked for
+  r.Text("j");
+  r.Keys({k::kEsc});
+  r.Text("Z");  // typed into the text: the replace has ended
+  r.Run();
+  EXPECT_EQ(r.Line(1), "x");
+  EXPECT_EQ(r.Line(2), "Z");
+  EXPECT_EQ(r.Line(3), "a");
+  EXPECT_NE(test::Row(r.h.ui.screen, 25).find("F1:Hilfe"), std::string::npos);
+}
+
+TEST(SearchKeys, FindWithPromptThenFindAgain) {
+  EditorRun r({"eins", "zwei", "drei", "vier", "fünf", "sechs", "das HAUS", "acht", "Hausboot"});
+  r.ed.state.cursorLine = 8;
+  r.Keys({k::Ctrl('Q')});
+  r.Text("fHaus\rgu\r");
+  r.Run();
+  EXPECT_EQ(r.ed.state.cursorLine, 7);
+  EXPECT_EQ(r.ed.state.cursorColumn, 5);
+  EXPECT_EQ(r.ed.search.findOptions, "U");
+  r.Keys({k::Ctrl('L')});
+  r.Run();
+  EXPECT_EQ(r.ed.state.cursorLine, 9);
+  EXPECT_EQ(r.ed.state.cursorColumn, 1);
+}
+
+TEST(BlockKeys, SaveBlockWritesTheWholeLinesOrAnEmptyFile) {
+  test::TempDirectory dir;
+  EditorRun r({"L1", "L2 und mehr", "L3", "L4"});
+  r.ed.state.cursorLine = 2;
+  r.ed.state.cursorColumn = 3;
+  r.Block('b');
+  r.Keys({k::kDown});
+  r.Block('k');  // a column block on lines 2 and 3: the whole lines are saved
+  r.Block('w');
+  r.Text("teil\r");
+  r.Run();
+  EXPECT_EQ(dir.Read("TEIL.TXT"), "L2 und mehr\r\nL3\r\n");
+  const auto& st = r.ed.state;
+  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
+            std::vector<int>({2, 1, 3, 140}));
+  EXPECT_EQ(st.documentName, "NONAME.TXT");
+
+  r.Block('h');
+  r.Block('w');
+  r.Text("leer\r");
+  r.Run();
+  EXPECT_TRUE(dir.Exists("LEER.TXT"));
+  EXPECT_EQ(dir.Read("LEER.TXT"), "");
 }
 
 }  // namespace

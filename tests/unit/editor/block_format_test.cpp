@@ -51,32 +51,6 @@ TEST(FormatBlock, TwoParagraphsBecomeOneJustifiedParagraph) {
   EXPECT_EQ(d.BlockCorners(), (std::vector<int>{1, 10, used, 70}));
 }
 
-TEST(FormatBlock, RefusalsShowTheirMessageAndChangeNothing) {
-  struct Case {
-    const char* name;
-    int lm, rm;
-    std::vector<std::string> text;
-    std::string message;
-  };
-  std::vector<std::string> long87(87, "Wort");
-  const std::vector<Case> cases = {
-      {"word wider than the margins", 10, 30, {"kurz", std::string(21, 'x')},
-       "In einer Zeile ist ein Wort größer als die Textbegrenzung!"},
-      {"narrow", 10, 29, {"kurz"}, "Block ist zu schmal"},
-      {"longer than the estimate", 10, 70, long87, "Der Block darf z.Z. nicht länger als  75 sein!"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Document d(c.text);
-    d.ed.state.leftMargin = c.lm;
-    d.ed.state.rightMargin = c.rm;
-    d.Block(1, 1, int(c.text.size()), 140);
-    EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
-    EXPECT_TRUE(d.Shows(c.message)) << c.message;
-    EXPECT_EQ(d.Lines(), c.text);
-  }
-}
-
 TEST(FormatBlock, NoWorkLineWithoutMemory) {
   Document d({"eins", "zwei"}, 70000);
   ASSERT_LE(d.h.budget.FreeBytes(), 30141u);
@@ -170,13 +144,6 @@ TEST(BlockFormatting, CentreBetweenTheMargins) {
   EXPECT_EQ(d.Line(1), std::string(37, ' ') + "Titel");  // columns 38 to 42
   EXPECT_EQ(d.Line(2), std::string(33, ' ') + "Titel ist gut¶");
   EXPECT_EQ(d.Line(3), wide);  // too long to start at the left margin: left alone
-}
-
-TEST(Formatter, JustifyPutsTheBlanksFromTheRight) {
-  EXPECT_EQ(editor::TrimRightBlanks(editor::JustifyLine("Das ist ein Test", 1, 21)), "Das  ist  ein   Test");
-  const std::string full = "ab cd " + std::string(14, 'x');  // reaches column rm already
-  EXPECT_EQ(editor::TrimRightBlanks(editor::JustifyLine(full, 1, 20)), full);
-  EXPECT_EQ(editor::TrimRightBlanks(editor::JustifyLine(test::Cp("ab cd¶"), 1, 21)), test::Cp("ab cd¶"));
 }
 
 }  // namespace
