@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "support/editor_fixture.h"
 #include "support/headless.h"
 #include "ui/keys.h"
@@ -146,6 +147,36 @@ TEST(BlockKeys, SaveBlockWritesTheWholeLinesOrAnEmptyFile) {
   r.Run();
   EXPECT_TRUE(dir.Exists("LEER.TXT"));
   EXPECT_EQ(dir.Read("LEER.TXT"), "");
+}
+
+
+TEST(BlockKeys, SavingABlockOfAllLinesIsATextSave) {
+  test::TempDirectory dir;
+  auto markAllLinesAndSave = [](EditorRun& r) {
+    r.ed.state.cursorColumn = 2;
+    r.Block('b');
+    r.Keys({k::kDown, k::kRight});
+    r.Block('k');  // lines 1 to the last, columns 2 and 3
+    r.Block('w');
+  };
+  EditorRun asked({"L1", "L2"});
+  markAllLinesAndSave(asked);
+  asked.Run();  // ends while the prompt waits
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row)
+    shown = shown || test::Row(asked.h.ui.screen, row).find("Text speichern") != std::string::npos;
+  EXPECT_TRUE(shown);
+
+  EditorRun r({"L1", "L2"});
+  markAllLinesAndSave(r);
+  r.Keys({k::kEnter, k::kEnter});  // the document's name as offered; no pick-list text
+  r.Run();
+  EXPECT_EQ(dir.Read("NONAME.TXT"), "L1\r\nL2\r\n");
+  const auto& st = r.ed.state;
+  EXPECT_NE(st.documentName, "NONAME.TXT");  // now the full path
+  EXPECT_EQ(platform::FileNamePart(st.documentName), "NONAME.TXT");
+  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
+            std::vector<int>({1, 2, 2, 3}));
 }
 
 }  // namespace
