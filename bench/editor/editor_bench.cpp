@@ -26,7 +26,8 @@ struct Session {
 };
 
 std::string NumberedLine(int n, const char* word) {
-  return "         Zeile " + std::to_string(n) + " mit dem Wort " + word + " in der Mitte und etwas Text.";
+  return "         Zeile " + std::to_string(n) + " mit dem Wort " + word +
+         " in der Mitte und etwas Text.";
 }
 
 // Replaces a word on every line of a full 9999-line text without asking;
@@ -94,10 +95,14 @@ void FormatBlockBench(benchmark::State& state, int lm, int rm, int width) {
   state.counters["output_lines"] = produced;
 }
 
-void BM_FormatBlockFillingTheWorkLines(benchmark::State& state) { FormatBlockBench(state, 10, 70, 128); }
+void BM_FormatBlockFillingTheWorkLines(benchmark::State& state) {
+  FormatBlockBench(state, 10, 70, 128);
+}
 BENCHMARK(BM_FormatBlockFillingTheWorkLines)->Arg(85)->Unit(benchmark::kMicrosecond);
 
-void BM_FormatLongestBlock(benchmark::State& state) { FormatBlockBench(state, 1, 140, 60); }
+void BM_FormatLongestBlock(benchmark::State& state) {
+  FormatBlockBench(state, 1, 140, 60);
+}
 BENCHMARK(BM_FormatLongestBlock)->Arg(199)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

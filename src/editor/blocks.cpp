@@ -110,17 +110,20 @@ void CopyColumnBlock(Editor& ed, bool move) {
   std::vector<std::string> cells;
   cells.reserve(std::size_t(h));
   for (int i = 0; i < h; ++i)
-    cells.push_back(ed.store.Get(r.beginLine + i).substr(std::size_t(r.beginColumn - 1), std::size_t(w)));
+    cells.push_back(
+        ed.store.Get(r.beginLine + i).substr(std::size_t(r.beginColumn - 1), std::size_t(w)));
   if (move) {
     for (int i = 0; i < fitLines; ++i) {
       std::string s = ed.store.Get(r.beginLine + i);
-      s.replace(std::size_t(r.beginColumn - 1), std::size_t(fitColumns), std::size_t(fitColumns), ' ');
+      s.replace(std::size_t(r.beginColumn - 1), std::size_t(fitColumns), std::size_t(fitColumns),
+                ' ');
       ed.store.Put(r.beginLine + i, s);
     }
   }
   for (int i = 0; i < fitLines; ++i) {
     std::string s = ed.store.Get(tl + i);
-    s.replace(std::size_t(tc - 1), std::size_t(fitColumns), cells[std::size_t(i)], 0, std::size_t(fitColumns));
+    s.replace(std::size_t(tc - 1), std::size_t(fitColumns), cells[std::size_t(i)], 0,
+              std::size_t(fitColumns));
     ed.store.Put(tl + i, s);
   }
   if (move && (fitColumns < w || fitLines < h)) ed.ui.keyboard.ClickSound();
@@ -153,23 +156,40 @@ void BlockCommand(Editor& ed, char letter) {
   auto& st = ed.state;
   switch (letter) {
     case 'A':
-      if (NeedBlock(ed)) FillRect(ed, BlockRect(st), ed.fillChar == kParagraphMark ? ' ' : ed.fillChar);
+      if (NeedBlock(ed))
+        FillRect(ed, BlockRect(st), ed.fillChar == kParagraphMark ? ' ' : ed.fillChar);
       break;
     case 'B':
       st.blockBeginColumn = st.cursorColumn;
       st.blockBeginLine = st.cursorLine;
       break;
-    case 'C': CopyOrMove(ed, false); break;
-    case 'F': FormatBlockCommand(ed); break;
-    case 'H': st.ResetBlock(); break;
-    case 'K': MarkEnd(st); break;
-    case 'N': ReformatBlockLines(ed); break;
+    case 'C':
+      CopyOrMove(ed, false);
+      break;
+    case 'F':
+      FormatBlockCommand(ed);
+      break;
+    case 'H':
+      st.ResetBlock();
+      break;
+    case 'K':
+      MarkEnd(st);
+      break;
+    case 'N':
+      ReformatBlockLines(ed);
+      break;
     case 'P':
       if (NeedBlock(ed)) ed.RunFeature(ed.printBlock);
       break;
-    case 'R': LoadBlock(ed); break;
-    case 'V': CopyOrMove(ed, true); break;
-    case 'W': SaveText(ed, true, st.blockBeginLine, st.blockEndLine, FileFormat::Text); break;
+    case 'R':
+      LoadBlock(ed);
+      break;
+    case 'V':
+      CopyOrMove(ed, true);
+      break;
+    case 'W':
+      SaveText(ed, true, st.blockBeginLine, st.blockEndLine, FileFormat::Text);
+      break;
     case 'X':
       st.blockBeginColumn = 1;
       st.blockEndColumn = kLineWidth;
@@ -177,8 +197,11 @@ void BlockCommand(Editor& ed, char letter) {
     case 'Y':
       if (NeedBlock(ed)) DeleteBlock(ed);
       break;
-    case 'Z': CentreBlockLines(ed); break;
-    default: break;
+    case 'Z':
+      CentreBlockLines(ed);
+      break;
+    default:
+      break;
   }
 }
 
@@ -212,9 +235,11 @@ void FrameBlock(Editor& ed) {
     std::string s = ed.store.Get(n);
     if (n == r.beginLine || n == r.endLine) {
       const bool top = n == r.beginLine && n != r.endLine;
-      std::fill(s.begin() + std::ptrdiff_t(left), s.begin() + std::ptrdiff_t(right) + 1, kFrameHorizontal);
+      std::fill(s.begin() + std::ptrdiff_t(left), s.begin() + std::ptrdiff_t(right) + 1,
+                kFrameHorizontal);
       s[left] = top ? kFrameTopLeft : kFrameBottomLeft;
-      s[right] = top ? kFrameTopRight : kFrameBottomRight;  // one column wide: the right corner wins
+      s[right] =
+          top ? kFrameTopRight : kFrameBottomRight;  // one column wide: the right corner wins
     } else {
       s[left] = kFrameVertical;
       s[right] = kFrameVertical;

@@ -28,7 +28,9 @@ constexpr std::array<char, 256> kFold = [] {
   return t;
 }();
 
-char Fold(char c) { return kFold[uint8_t(c)]; }
+char Fold(char c) {
+  return kFold[uint8_t(c)];
+}
 
 // Searches one line after the other without allocating: each line is copied
 // into a padded (and, ignoring case, folded) buffer of 140 columns.
@@ -43,7 +45,8 @@ class LineMatcher {
     const std::size_t n = std::min(line.size(), std::size_t(kLineWidth));
     std::memcpy(buffer_.data(), line.data(), n);
     std::memset(buffer_.data() + n, ' ', std::size_t(kLineWidth) - n);
-    if (ignoreCase_) std::transform(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(n), buffer_.begin(), Fold);
+    if (ignoreCase_)
+      std::transform(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(n), buffer_.begin(), Fold);
     const std::string_view padded(buffer_.data(), buffer_.size());
     const std::size_t at = padded.find(word_, std::size_t(std::max(0, after)));
     return at == std::string_view::npos ? 0 : int(at) + 1;
@@ -88,7 +91,8 @@ bool ReplaceAt(Editor& ed, std::string& work, int line, int b, std::size_t lengt
   work.replace(std::size_t(b - 1), length, replacement);
   const std::size_t last = work.find_last_not_of(' ');
   if (last != std::string::npos && last >= std::size_t(kLineWidth)) return false;
-  ed.store.Put(line, std::string_view(work).substr(0, std::min(work.size(), std::size_t(kLineWidth))));
+  ed.store.Put(line,
+               std::string_view(work).substr(0, std::min(work.size(), std::size_t(kLineWidth))));
   return true;
 }
 
@@ -177,8 +181,9 @@ void ReplaceWords(Editor& ed) {
   }
   DrawKeyLine(ed);
   if (tooLong > 0)
-    ed.TellLines({"Die Zeile würde länger als 140 Zeichen:"_cp,
-                  ui::IntToText(tooLong) + (tooLong == 1 ? " Stelle" : " Stellen") + " nicht ersetzt."});
+    ed.TellLines(
+        {"Die Zeile würde länger als 140 Zeichen:"_cp,
+         ui::IntToText(tooLong) + (tooLong == 1 ? " Stelle" : " Stellen") + " nicht ersetzt."});
 }
 
 }  // namespace editor

@@ -22,7 +22,8 @@ struct EditorRun {
   explicit EditorRun(const std::vector<std::string>& lines) : ed(h.ui, h.budget) {
     ed.store.Create();
     ed.store.Clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) ed.store.Put(int(i) + 1, platform::Utf8ToCp437(lines[i]));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      ed.store.Put(int(i) + 1, platform::Utf8ToCp437(lines[i]));
   }
   void Keys(std::initializer_list<ui::KeyCode> keys) {
     for (auto key : keys) h.terminal.PushKey(key);
@@ -53,7 +54,8 @@ TEST(BlockKeys, MarkColumnBlockAndMoveItOneColumnRight) {
   EXPECT_EQ(r.Line(2), "xx DEFy");
   EXPECT_EQ(r.Line(3), "xxGHIyy");
   const auto& st = r.ed.state;
-  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
+  EXPECT_EQ(std::vector<int>(
+                {st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
             std::vector<int>({1, 4, 2, 6}));
   // The moved block is shown highlighted.
   EXPECT_EQ(r.h.ui.screen.At(4, 3).attr, 15);
@@ -61,7 +63,8 @@ TEST(BlockKeys, MarkColumnBlockAndMoveItOneColumnRight) {
 }
 
 TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
-  EditorRun r({"         Der erste Absatz ist kurz.\xc2\xa0",  // the paragraph mark (255) is shown as a no-break space
+  EditorRun r({"         Der erste Absatz ist kurz.\xc2\xa0",  // the paragraph mark (255) is shown
+                                                               // as a no-break space
                "         Der zweite Absatz ist auch nicht viel l\xc3\xa4nger, aber er hat "
                "genug Worte, um umbrochen zu werden.\xc2\xa0"});
   r.ed.state.cursorLine = 1;
@@ -82,12 +85,11 @@ TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
   EXPECT_EQ(r.ed.state.blockEndLine, last);
 }
 
-
 TEST(SearchKeys, ReplaceAByAaWithoutAskingEnds) {
   EditorRun r({"a b a", "banane", "xyz", "aaa"});
   r.Keys({k::Ctrl('Q')});
   r.Text("aa\raa\rn\r");  // ^Q A, word, replacement, options
-  r.Run();                    // the editor waits for the next key again
+  r.Run();                // the editor waits for the next key again
   EXPECT_EQ(r.Line(1), "aa b a");
   EXPECT_EQ(r.Line(2), "baanane");
   EXPECT_EQ(r.Line(3), "xyz");
@@ -137,7 +139,8 @@ TEST(BlockKeys, SaveBlockWritesTheWholeLinesOrAnEmptyFile) {
   r.Run();
   EXPECT_EQ(dir.Read("TEIL.TXT"), "L2 und mehr\r\nL3\r\n");
   const auto& st = r.ed.state;
-  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
+  EXPECT_EQ(std::vector<int>(
+                {st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
             std::vector<int>({2, 1, 3, 140}));
   EXPECT_EQ(st.documentName, "NONAME.TXT");
 
@@ -148,7 +151,6 @@ TEST(BlockKeys, SaveBlockWritesTheWholeLinesOrAnEmptyFile) {
   EXPECT_TRUE(dir.Exists("LEER.TXT"));
   EXPECT_EQ(dir.Read("LEER.TXT"), "");
 }
-
 
 TEST(BlockKeys, SavingABlockOfAllLinesIsATextSave) {
   test::TempDirectory dir;
@@ -175,7 +177,8 @@ TEST(BlockKeys, SavingABlockOfAllLinesIsATextSave) {
   const auto& st = r.ed.state;
   EXPECT_NE(st.documentName, "NONAME.TXT");  // now the full path
   EXPECT_EQ(platform::FileNamePart(st.documentName), "NONAME.TXT");
-  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
+  EXPECT_EQ(std::vector<int>(
+                {st.blockBeginLine, st.blockBeginColumn, st.blockEndLine, st.blockEndColumn}),
             std::vector<int>({1, 2, 2, 3}));
 }
 

@@ -75,8 +75,9 @@ TEST(FormatBlock, NeverWritesBeyondItsWorkLines) {
 }
 
 TEST(FormatBlock, GrowingPastLine9999IsRefused) {
-  const std::string wide = std::string(9, ' ') + "eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf "
-                                                  "dreizehn vierzehn fünfzehn sechzehn siebzehn achtzehn";
+  const std::string wide = std::string(9, ' ') +
+                           "eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf "
+                           "dreizehn vierzehn fünfzehn sechzehn siebzehn achtzehn";
   Document d({wide, wide});
   d.ed.store.Put(9999, "Ende");
   d.Block(1, 1, 2, 140);

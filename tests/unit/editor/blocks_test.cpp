@@ -111,7 +111,12 @@ TEST(LineBlocks, CopyAndMoveAroundTheBlock) {
       {"copy before", false, 1, {"L3", "L4", "L1", "L2", "L3", "L4", "L5", "L6"}, 1, 2},
       {"copy just after", false, 5, {"L1", "L2", "L3", "L4", "L3", "L4", "L5", "L6"}, 5, 6},
       {"copy after", false, 7, {"L1", "L2", "L3", "L4", "L5", "L6", "L3", "L4"}, 7, 8},
-      {"copy beyond the text", false, 9, {"L1", "L2", "L3", "L4", "L5", "L6", "", "", "L3", "L4"}, 9, 10},
+      {"copy beyond the text",
+       false,
+       9,
+       {"L1", "L2", "L3", "L4", "L5", "L6", "", "", "L3", "L4"},
+       9,
+       10},
       {"move before", true, 2, {"L1", "L3", "L4", "L2", "L5", "L6"}, 2, 3},
       {"move to line 1", true, 1, {"L3", "L4", "L1", "L2", "L5", "L6"}, 1, 2},
       {"move just after", true, 5, {"L1", "L2", "L3", "L4", "L5", "L6"}, 3, 4},
@@ -136,8 +141,8 @@ TEST(LineBlocks, MoveUpFollowsTheSpecimenOfTenToTwelve) {
   d.Block(10, 1, 12, 140);
   d.Cursor(5, 1);
   BlockCommand(d.ed, 'V');
-  EXPECT_EQ(d.Lines(), (std::vector<std::string>{"L1", "L2", "L3", "L4", "L10", "L11", "L12", "L5", "L6",
-                                                 "L7", "L8", "L9", "L13", "L14"}));
+  EXPECT_EQ(d.Lines(), (std::vector<std::string>{"L1", "L2", "L3", "L4", "L10", "L11", "L12", "L5",
+                                                 "L6", "L7", "L8", "L9", "L13", "L14"}));
   EXPECT_EQ(d.BlockCorners(), (std::vector<int>{5, 1, 7, 140}));
 }
 
@@ -213,8 +218,8 @@ TEST(LineBlocks, BlockFollowsSingleLineInsertionsAndDeletions) {
 
 // Column blocks, checked against a cell-by-cell copy in the order that keeps
 // overlapping source and target safe.
-std::vector<std::string> CellByCell(std::vector<std::string> g, int bl, int bc, int el, int ec, int tl, int tc,
-                                    bool move) {
+std::vector<std::string> CellByCell(std::vector<std::string> g, int bl, int bc, int el, int ec,
+                                    int tl, int tc, bool move) {
   auto cell = [&](int l, int c) -> char& { return g[std::size_t(l - 1)][std::size_t(c - 1)]; };
   auto one = [&](int l, int c) {
     char ch = cell(l, c);
@@ -241,7 +246,8 @@ std::vector<std::string> Trimmed(std::vector<std::string> g) {
 }
 
 TEST(ColumnBlocks, CopyAndMoveInEveryDirectionMatchCellByCell) {
-  const std::vector<std::string> grid = {"abcdefgh", "ijklmnop", "qrstuvwx", "yz012345", "6789ABCD", "", ""};
+  const std::vector<std::string> grid = {"abcdefgh", "ijklmnop", "qrstuvwx", "yz012345",
+                                         "6789ABCD", "",         ""};
   // Block lines 2..4, columns 3..5; targets all around it, overlapping or not.
   for (bool move : {false, true})
     for (int dl = -1; dl <= 2; ++dl)

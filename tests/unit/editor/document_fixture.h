@@ -21,7 +21,8 @@ inline std::string Cp(const std::string& utf8) {
 
 inline std::string Utf(const std::string& cp437) {
   std::string out;
-  for (char c : cp437) out += c == char(255) ? std::string("¶") : platform::Cp437ToUtf8(std::string(1, c));
+  for (char c : cp437)
+    out += c == char(255) ? std::string("¶") : platform::Cp437ToUtf8(std::string(1, c));
   return out;
 }
 

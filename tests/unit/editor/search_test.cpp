@@ -42,7 +42,8 @@ TEST(FindInLine, CaseFoldingAndPadding) {
 }
 
 TEST(Find, GlobalIgnoringCaseThenFindAgainFromTheNextLine) {
-  Document d({"eins", "zwei", "drei", "vier", "fünf", "sechs", "das HAUS", "acht", "Hausboot", "zehn"});
+  Document d(
+      {"eins", "zwei", "drei", "vier", "fünf", "sechs", "das HAUS", "acht", "Hausboot", "zehn"});
   d.Cursor(8, 20);
   d.ed.search.findWord = "Haus";
   d.ed.search.findOptions = "GU";
@@ -92,7 +93,13 @@ TEST(Replace, WithoutAsking) {
       {"every occurrence", {"a b a"}, 1, "a", "x", "N", {"x b x"}},
       {"ignoring case", {"Haus HAUS haus"}, 1, "haus", "Heim", "NU", {"Heim Heim Heim"}},
       {"minding case", {"Haus HAUS haus"}, 1, "haus", "Heim", "N", {"Haus HAUS Heim"}},
-      {"umlauts fold, ß not", {"ÜBEL übel", "STRASSE straße"}, 1, "übel", "gut", "UN", {"gut gut", "STRASSE straße"}},
+      {"umlauts fold, ß not",
+       {"ÜBEL übel", "STRASSE straße"},
+       1,
+       "übel",
+       "gut",
+       "UN",
+       {"gut gut", "STRASSE straße"}},
       {"from the cursor line", {"a", "a", "a"}, 2, "a", "b", "N", {"a", "b", "b"}},
       {"from line 1", {"a", "a", "a"}, 2, "a", "b", "GN", {"b", "b", "b"}},
       {"deleting", {"a-b-c"}, 1, "-", "", "N", {"abc"}},
