@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "db/error_report.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
 #include "platform/dos_names.h"
@@ -8,7 +9,7 @@
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit)
-    : budget(memoryLimit), ui(terminal, budget), editor(ui, budget) {}
+    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget) {}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -51,6 +52,8 @@ void App::RecoverySave() {
 
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
+  db::InstallDbErrorReport(database, ui);
+  db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
   ui.keyboard.terminateHook = [this] { RecoverySave(); };
 
@@ -109,7 +112,13 @@ void App::ShutDown() {
 
 int App::Run(const std::vector<std::string>& arguments) {
   StartUp(arguments);
-  editor::RunMainLoop(editor, mainMenu);
+  try {
+    editor::RunMainLoop(editor, mainMenu);
+  } catch (const std::exception&) {
+    // Whatever went wrong, the text typed so far is not lost.
+    RecoverySave();
+    throw;
+  }
   ShutDown();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/database.h"
 #include "editor/configuration.h"
 #include "editor/editor.h"
 #include "editor/main_menu.h"
@@ -27,6 +28,7 @@ class App {
 
   platform::MemoryBudget budget;
   ui::Ui ui;
+  db::Database database;
   editor::Editor editor;
   editor::MainMenu mainMenu;
   // As read at start; reserved values go back unchanged.

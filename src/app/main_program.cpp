@@ -26,6 +26,9 @@ int Main(const Options& options, std::ostream& out, const TerminalFactory& openT
   } catch (const platform::ProgramExit& e) {
     code = e.Code();
     text = e.Text();
+  } catch (const std::exception& e) {
+    code = 1;
+    text = "Interner Fehler: " + std::string(e.what());
   }
   terminal.reset();  // the user's terminal comes back before any text is written
   if (!text.empty()) out << platform::Cp437ToUtf8(text) << "\n";

@@ -2,6 +2,7 @@
 
 #include "editor/editor_screen.h"
 #include "platform/dos_names.h"
+#include "ui/file_box.h"
 #include "ui/strings.h"
 
 namespace editor {
@@ -10,13 +11,24 @@ Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget)
     : ui(ui), budget(budget), store(budget, state) {
   store.onEvery64th = [this](int) { DrawFreeMemory(*this); };
   store.onMemoryFull = [this] { Tell("Textspeicher voll!"); };
-  startDirectory = platform::CurrentDirectory();
 }
 
 std::string Editor::HomeFile(const std::string& name) const {
-  if (startDirectory.empty()) return name;
-  return startDirectory + (startDirectory.back() == '/' ? "" : "/") + name;
+  const std::string& start = ui.fileBox.startDirectory;
+  if (start.empty()) return name;
+  return start + (start.back() == '/' ? "" : "/") + name;
 }
+
+std::string Editor::SelectFile(const std::string& mask) {
+  ui.fileBox.allowDriveChange = allowDriveChange;
+  std::string name = ui::SelectFile(ui, mask);
+  ui.fileBox.allowDriveChange = false;
+  return name;
+}
+
+void Editor::RestoreStartDirectory() { ui::RestoreStartDirectory(ui); }
+
+std::string Editor::FileBoxHint() const { return ui::FileBoxHint(); }
 
 void Editor::Tell(const std::string& text) { ui.dialogs.messageBox.Tell(text); }
 

@@ -102,9 +102,8 @@ struct Editor {
   void PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items);
   void CloseMenu();
 
-  // The directory the program started in: the configuration and the pick
-  // list live there whatever directory a file box left current.
-  std::string startDirectory;
+  // A file in the directory the program started in: the configuration and
+  // the pick list live there whatever directory a file box left current.
   std::string HomeFile(const std::string& name) const;
   // The tall-screen switch moved the bottom row: the message line follows.
   void OnScreenRowsChanged();

@@ -1,8 +1,22 @@
 #pragma once
-// Turns the bytes a terminal sends into input events: escape sequences of
-// xterm, the Linux console and tmux into extended KeyCodes, ESC + letter into
-// Alt-letters, UTF-8 into CP437 characters, SGR mouse reports into mouse
-// events. A lone ESC is a key only after the escape delay has passed.
+// Turns the bytes a terminal sends into input events.
+//
+// - Escape sequences of xterm (CSI and SS3 forms, with the "1;m" modifier
+//   parameter and the CSI-u / "27;m;c~" forms), the Linux console
+//   ("ESC [ [ A".."E", F13..F20 for Shift-F3..F10), rxvt ("$" shift, "^"
+//   ctrl, "@" ctrl+shift suffixes, ESC-prefixed Alt) and tmux/screen are
+//   turned into PC KeyCodes (128 + scan code; combinations the PC reports
+//   with a scan code of 128 or more give 0).
+// - ESC + letter is an Alt-letter, ESC + 1..8 Alt-1..Alt-8 (Alt + any other
+//   character gives 0).
+// - UTF-8 is turned into CP437; a character CP437 lacks gives a Refused
+//   event (the caller clicks).
+// - xterm SGR mouse reports (and the older X10 and urxvt forms) give mouse
+//   buttons, movements and the wheel as movement codes.
+//
+// A lone ESC, and any sequence cut short, is decided only when the caller
+// reports that no byte came for the escape delay (Timeout).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,17 +30,37 @@ class KeyDecoder {
   // Milliseconds to wait after an ESC for the rest of a sequence.
   static constexpr int kEscapeDelayMs = 40;
 
+  // xterm modifier bits.
+  static constexpr int kShift = 1;
+  static constexpr int kAlt = 2;
+  static constexpr int kCtrl = 4;
+
+  // Terminals that send keys without their modifiers (the Linux console) can
+  // have the modifiers asked for when such a key arrives: the probe answers
+  // the kShift/kAlt/kCtrl bits held now.
+  void SetModifierProbe(std::function<int()> probe) { probe_ = std::move(probe); }
+
   // Feeds bytes; complete events are appended to out.
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
-  // No byte came for the escape delay: what is held is given out as keys.
+  // No byte came for the escape delay: what is held is decided and given out.
   void Timeout(std::vector<InputEvent>& out);
   // An incomplete sequence is held.
   bool Pending() const { return !pending_.empty(); }
 
  private:
-  // Decodes from pending_ start; returns the bytes used, 0 when more are needed.
+  // Decodes from the start of pending_; returns the bytes used, 0 when more
+  // are needed (never 0 when final).
   std::size_t DecodeOne(bool final, std::vector<InputEvent>& out);
+  std::size_t DecodeEscape(bool final, std::vector<InputEvent>& out);
+  std::size_t DecodeUtf8(std::size_t at, bool final, std::vector<InputEvent>& out, bool alt);
+  // Decodes the CSI/SS3 sequence starting at pending_[at] (the byte after
+  // ESC); extraModifiers is added (the ESC ESC prefix of rxvt's Alt).
+  std::size_t DecodeSequence(std::size_t at, int extraModifiers, bool final,
+                             std::vector<InputEvent>& out);
+  int Probe() const { return probe_ ? probe_() : 0; }
+
   std::string pending_;
+  std::function<int()> probe_;
 };
 
 }  // namespace platform

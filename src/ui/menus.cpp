@@ -167,9 +167,11 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
     if (k >= 'a' && k <= 'z') k = KeyCode(k - 'a' + 'A');
     if (menuKeyHook) {
       menuKeyHook(k, choice);
-      if (!menuRunning) {
+      if (!menuRunning) {  // ended by the hook: the last item, chosen, not cancelled
         choice = n;
         k = 0;
+        DrawFrame(box, 1, title);
+        ui_.lastExit = 0;
       }
     }
     const std::size_t hot = k == 0 ? std::string::npos : box.hotLetters.find(char(k));

@@ -7,6 +7,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/fields.h"
+#include "ui/file_box.h"
 #include "ui/keyboard.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -29,6 +30,7 @@ struct Ui {
   TextAreaState textArea;
   ChoiceListState choiceList;
   FieldState fields;
+  FileBoxState fileBox;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
   // The pull-down menu engine: open menus, their settings and key hook.

@@ -255,8 +255,9 @@ TEST(Menus, KeyHookMayChangeTheKeyOrEndTheMenu) {
   EXPECT_EQ((seenChoices), (std::vector<int>{1, 2, 3}));
   m.CloseMenu();
 
-  r = Pull(h, {key::kDown, key::AltLetter('X')});
+  r = Pull(h, {key::kDown, key::AltLetter('X')});  // Pull leaves 9 in lastExit before
   EXPECT_EQ(r.choice, 5);
+  EXPECT_EQ(r.lastExit, 0);  // chosen, not cancelled
   EXPECT_EQ(h.ui.menus.menuRunning, false);
 }
 

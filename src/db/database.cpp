@@ -1,0 +1,57 @@
+#include "db/database.h"
+
+#include "db/record_file.h"
+#include "platform/program_exit.h"
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void Report(Database& db, const std::string& fileName, int32_t record) {
+  if (db.reportError) db.reportError(fileName, record);
+  // Without a screen report: the hook still closes the files, and the
+  // failure is the closing text of the program.
+  if (db.inErrorHook) throw platform::ProgramExit(0);
+  const int code = db.dbStatus;  // closing files in the hook sets it anew
+  if (db.dbErrorHook) {
+    db.inErrorHook = true;
+    db.dbErrorHook();
+  }
+  throw platform::ProgramExit(0, FailureHeading(code));
+}
+
+}  // namespace
+
+std::string FailureHeading(int code) {
+  return "Datenverwaltungsfehler : TAE! " + std::to_string(code) + "E!";
+}
+
+void StartDatabase(Database& db) {
+  db.dbStatus = 0;
+  db.dbOk = true;
+  db.dbErrorHook = nullptr;
+  db.inErrorHook = false;
+  AllocatePageCache(db);
+}
+
+void AllocatePageCache(Database& db) {
+  if (db.cache.Allocated()) return;
+  db.cacheCharge = platform::BudgetCharge(db.budget, kCacheMemoryBytes);
+  if (!db.cacheCharge) {
+    db.dbStatus = kNoCacheMemory;
+    Report(db, "", 0);
+  }
+  db.cache.Allocate();
+}
+
+void CheckDbStatus(Database& db, const RecordFile& file, int32_t record) {
+  if (db.dbStatus == 0) return;
+  Report(db, file.name, record);
+}
+
+void FailDb(Database& db, const RecordFile& file, int16_t code, int32_t record) {
+  db.dbStatus = code;
+  Report(db, file.name, record);
+}
+
+}  // namespace db

@@ -1,0 +1,131 @@
+#include "db/keyed_table.h"
+
+#include "db/database.h"
+
+namespace db {
+
+namespace {
+
+Database& Db(KeyedTable& t) {
+  return *t.data.db;
+}
+
+// A data reference taken from the index must name a record of the data file.
+void CheckDataRef(KeyedTable& t, int32_t ref) {
+  if (ref < 1 || ref >= t.data.recordCount) FailDb(Db(t), t.index.file, kReadFailed, ref);
+}
+
+bool ReadFound(KeyedTable& t, int32_t ref, void* destination) {
+  CheckDataRef(t, ref);
+  Db(t).lastDataRef = ref;
+  ReadRecord(t.data, ref, destination);
+  Db(t).dbOk = true;
+  return true;
+}
+
+}  // namespace
+
+void CreateTable(KeyedTable& t, std::string_view dataName, int recordLength,
+                 std::string_view indexName, int keyLength) {
+  CreateRecordFile(t.data, dataName, recordLength);
+  CreateIndex(t.index, indexName, keyLength);
+}
+
+void OpenTable(KeyedTable& t, std::string_view dataName, int recordLength,
+               std::string_view indexName, int keyLength) {
+  Database& db = Db(t);
+  OpenRecordFile(t.data, dataName, recordLength);
+  if (!db.dbOk) return;
+  OpenIndex(t.index, indexName, keyLength);
+  if (!db.dbOk) {
+    const int16_t code = db.dbStatus;
+    AbandonRecordFile(t.data);
+    db.dbStatus = code;
+    return;
+  }
+  // Cards without a root page: the index header is out of date.
+  if (t.index.root == 0 && UsedRecordCount(t.data) > 0) FailDb(db, t.index.file, kReadFailed, 0);
+}
+
+void CloseTable(KeyedTable& t) {
+  CloseIndex(t.index);
+  CloseRecordFile(t.data);
+}
+
+bool InsertRecord(KeyedTable& t, const void* record, std::string& key) {
+  Database& db = Db(t);
+  std::string probe = key;
+  int32_t ref = 0;
+  if (LookupKey(t.index, ref, probe)) {
+    db.dbOk = false;
+    return false;
+  }
+  // Disk space for the index pages and the record first: a full disk stops
+  // here, before the data file holds a record without a key.
+  ReserveForInsert(t.index, probe);
+  ReserveRecords(t.data, 1);
+  db.lastDataRef = AddRecord(t.data, record);
+  return InsertEntry(t.index, db.lastDataRef, key);
+}
+
+bool UpdateRecord(KeyedTable& t, const void* record, std::string key) {
+  Database& db = Db(t);
+  int32_t ref = 0;
+  if (!LookupKey(t.index, ref, key)) return false;
+  CheckDataRef(t, ref);
+  db.lastDataRef = ref;
+  WriteRecord(t.data, ref, record);
+  db.dbOk = true;
+  return true;
+}
+
+bool AddOrUpdateRecord(KeyedTable& t, const void* record, std::string key) {
+  if (InsertRecord(t, record, key)) return true;
+  return UpdateRecord(t, record, key);
+}
+
+bool DeleteRecord(KeyedTable& t, std::string key) {
+  Database& db = Db(t);
+  int32_t ref = 0;
+  std::string probe = key;
+  if (!LookupKey(t.index, ref, probe)) return false;
+  CheckDataRef(t, ref);
+  db.lastDataRef = ref;
+  FreeRecord(t.data, ref);
+  RemoveEntry(t.index, ref, key);
+  return db.dbOk;
+}
+
+bool FindRecord(KeyedTable& t, void* destination, std::string& key, bool exact) {
+  Database& db = Db(t);
+  int32_t ref = 0;
+  if (exact) {
+    if (!LookupKey(t.index, ref, key)) return false;
+  } else {
+    const std::string text = key;
+    if (!SeekAtLeast(t.index, ref, key)) return false;
+    if (text.empty() || key.find(text) == std::string::npos) {
+      db.dbOk = false;
+      return false;
+    }
+  }
+  return ReadFound(t, ref, destination);
+}
+
+bool NextRecord(KeyedTable& t, void* destination, std::string& key) {
+  int32_t ref = 0;
+  if (!NextEntry(t.index, ref, key)) return false;
+  return ReadFound(t, ref, destination);
+}
+
+bool PreviousRecord(KeyedTable& t, void* destination, std::string& key) {
+  int32_t ref = 0;
+  if (!PreviousEntry(t.index, ref, key)) return false;
+  return ReadFound(t, ref, destination);
+}
+
+void RewindTable(KeyedTable& t) {
+  RewindIndex(t.index);
+}
+
+}  // namespace db

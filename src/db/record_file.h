@@ -1,0 +1,110 @@
+#pragma once
+// Record file: fixed-length records in a plain file, numbered from 0, record
+// 0 being the header, deleted records recycled through a chain of free
+// records (the one freed last is reused first). Both the card data file
+// (512-byte cards) and every key index file (pages) are record files.
+//
+// File layout, L = record length, all integers little-endian:
+//
+//   OFFSET       SIZE   DESCRIPTION
+//   0            L      record 0, the header (below)
+//   n*L          L      record n >= 1: a live record (caller's bytes) or a
+//                       free record
+//
+// Header record:
+//
+//   OFFSET  SIZE   DESCRIPTION
+//   0       4      firstFree: first record of the free chain, -1 when empty
+//   4       4      freeCount: number of records in the free chain
+//   8       4      rootPage: 0 in a data file; the root page of an index
+//   12      2      recordLength: L
+//   14      L-14   zero
+//
+// Free record:
+//
+//   OFFSET  SIZE   DESCRIPTION
+//   0       4      next record of the free chain, -1 at its end
+//   4       L-4    zero (never read)
+//
+// The record count is the file length divided by L (the header included).
+// The header reaches the disk only at create and close; in between its
+// fields live in the handle.
+//
+// Invariants (see CheckRecordFileIntegrity): 1 <= recordCount; the free
+// chain holds exactly freeCount distinct records, all in 1..recordCount-1,
+// and ends with -1; used records = recordCount - freeCount - 1.
+//
+// Beyond the classic behaviour, for the sake of damaged files and full
+// disks:
+// - open walks the free chain once and ends with code 100 when it loops,
+//   leaves the file or disagrees with freeCount, so that a broken chain can
+//   never hand out a live record;
+// - ReserveRecords writes the records a following operation will need past
+//   the end before that operation changes anything, so a full disk stops
+//   the program before a structure is half changed; close cuts reserved
+//   records that were not used.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/record_io.h"
+
+namespace db {
+
+struct Database;
+
+constexpr int kMaxDataRecordLength = 512;
+constexpr int kMinRecordLength = 14;
+constexpr std::size_t kMaxFileName = 66;
+constexpr int kHeaderBytes = 14;
+
+struct RecordFile {
+  explicit RecordFile(Database& database) : db(&database) {}
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  Database* db;
+  platform::RecordIo file;
+  int32_t firstFree = 0;
+  int32_t freeCount = 0;
+  int32_t rootPage = 0;
+  uint16_t recordLength = 0;
+  int32_t recordCount = 0;
+  // The name as given, cut to 66 characters (CP437).
+  std::string name;
+  // Whole records on disk, reserved ones included (>= recordCount - 1).
+  int32_t physicalCount = 0;
+
+  bool IsOpen() const { return file.IsOpen(); }
+};
+
+// dbOk false (dbStatus untouched, no report) when the file cannot be created.
+void CreateRecordFile(RecordFile& f, std::string_view name, int length);
+// dbOk false (dbStatus = system code, no report) when it cannot be opened.
+void OpenRecordFile(RecordFile& f, std::string_view name, int length);
+void CloseRecordFile(RecordFile& f);
+void ReadRecord(RecordFile& f, int32_t r, void* destination);
+void WriteRecord(RecordFile& f, int32_t r, const void* source);
+int32_t AllocateRecord(RecordFile& f);
+int32_t AddRecord(RecordFile& f, const void* source);
+void FreeRecord(RecordFile& f, int32_t r);
+int32_t UsedRecordCount(const RecordFile& f);
+
+// Makes sure the next n allocations find their records on disk already:
+// writes zero records past the end as far as the free chain does not cover
+// them. Code 101 (and nothing else changed) when the disk is full.
+void ReserveRecords(RecordFile& f, int32_t n);
+
+// The steps the key index shares (it skips the data-file length limits):
+// create or open the file only (result: 0 or the system code; the handle is
+// cleared first), write the header of an empty file, read and check the
+// header (`mismatchCode` when its record length is not `length`).
+int CreateFileOnly(RecordFile& f, std::string_view name, int length);
+int OpenFileOnly(RecordFile& f, std::string_view name, int length);
+void WriteNewHeader(RecordFile& f);
+void ReadHeader(RecordFile& f, int16_t mismatchCode);
+
+// Closes the file without writing its header (a half-opened table).
+void AbandonRecordFile(RecordFile& f);
+
+}  // namespace db

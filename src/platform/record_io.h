@@ -1,0 +1,53 @@
+#pragma once
+// A file of fixed-length records, read and written at explicit positions.
+// Every transfer is one positioned system call (pread/pwrite): there is no
+// file offset shared between calls and no buffering of our own, so what a
+// call reports is what reached the file.
+//
+// Failures are given as the DOS error numbers the program's messages are
+// written for (2 file not found, 4 too many open files, 5 access denied,
+// 101 disk full ...), not as errno values.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// The DOS error number for an errno value (ENOENT 2, EMFILE/ENFILE 4,
+// EACCES/EROFS 5, ENOSPC/EFBIG/EDQUOT 101, anything unknown 162).
+int DosErrorCode(int errnoValue);
+
+class RecordIo {
+ public:
+  RecordIo() = default;
+  ~RecordIo();
+  RecordIo(const RecordIo&) = delete;
+  RecordIo& operator=(const RecordIo&) = delete;
+
+  // Name as the program spells it (CP437, "/" separated); an existing file is
+  // found case-insensitively. Results: 0 or a DOS error number.
+  int Create(std::string_view name);  // an existing file is truncated
+  int Open(std::string_view name);    // read and write
+  int Close();
+  // Closes without reporting anything (a handle given up after a failure).
+  void Abandon();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Bytes transferred, 0..n. A short count comes with `code` set (0 at the
+  // end of the file for reads). A write that could not be completed is taken
+  // back as far as it made the file longer, so no partial record stays
+  // behind at the end of the file.
+  std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code);
+  std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code);
+
+  // Current length in bytes.
+  uint64_t Size() const { return size_; }
+  // Cuts the file to `size` bytes (never lengthens it). 0 or an error number.
+  int Truncate(uint64_t size);
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+}  // namespace platform

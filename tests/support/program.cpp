@@ -1,0 +1,42 @@
+#include "support/program.h"
+
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+
+namespace test {
+
+ProgramRun::ProgramRun(int rows, std::size_t memory) : terminal(rows, 80), memory_(memory) {}
+
+void ProgramRun::Run(const std::vector<std::string>& arguments) {
+  app = std::make_unique<app::App>(terminal, memory_);
+  try {
+    exitCode_ = app->Run(arguments);
+    ended_ = true;
+  } catch (const platform::ProgramExit& e) {
+    exitCode_ = e.Code();
+    ended_ = true;
+  } catch (const platform::InputExhausted&) {
+  }
+}
+
+void ProgramRun::Keys(std::initializer_list<int> codes) {
+  for (int c : codes) terminal.PushKey(uint8_t(c), false);
+}
+
+void ProgramRun::Type(const std::string& utf8) {
+  for (unsigned char c : platform::Utf8ToCp437(utf8)) terminal.PushKey(c, c >= 32);
+}
+
+std::string ProgramRun::Row(int row) const { return test::Row(app->ui.screen, row); }
+
+std::string ProgramRun::Screen() const {
+  std::string all;
+  for (int r = 1; r <= app->ui.screen.ScreenLines(); ++r) all += Row(r) + "\n";
+  return all;
+}
+
+bool ProgramRun::ScreenShows(const std::string& utf8) const {
+  return Screen().find(utf8) != std::string::npos;
+}
+
+}  // namespace test

@@ -1,0 +1,42 @@
+#pragma once
+// The whole program on the headless terminal, in a temporary directory.
+// Keys are scripted on `terminal`; Run returns when the program ends or when
+// it waits for a key the script does not have — the App then stays for
+// inspection.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/headless_terminal.h"
+#include "support/editor_fixture.h"
+
+namespace test {
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(int rows = 25, std::size_t memory = platform::MemoryBudget::kDefaultLimit);
+
+  void Run(const std::vector<std::string>& arguments = {});
+
+  // Script helpers.
+  void Keys(std::initializer_list<int> codes);  // non-typed key codes
+  void Type(const std::string& utf8);           // typed characters
+
+  bool Ended() const { return ended_; }
+  int ExitCode() const { return exitCode_; }
+  std::string Row(int row) const;  // UTF-8, trailing blanks removed
+  bool ScreenShows(const std::string& utf8) const;
+  std::string Screen() const;  // all rows, for failure messages
+
+  TempDirectory dir;
+  platform::HeadlessTerminal terminal;
+  std::unique_ptr<app::App> app;
+
+ private:
+  std::size_t memory_;
+  bool ended_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace test

@@ -1,0 +1,22 @@
+#pragma once
+// The commands of kittwerk on a card file BASE: BASE.DAT (cards), BASE.ZPA
+// (index of the access codes) and BASE.TAG (index of the marked cards).
+// Messages are German, UTF-8. Exit codes: 0 sound / done, 1 damaged or not
+// everything done, 2 cannot run (missing file, unusable input, a file
+// failure of the database).
+#include <iosfwd>
+#include <string>
+
+namespace kittwerk {
+
+constexpr int kExitSound = 0;
+constexpr int kExitDamaged = 1;
+constexpr int kExitCannotRun = 2;
+
+// `base` is the name without extension as the user gave it (UTF-8).
+int Check(const std::string& base, std::ostream& out);
+int Rebuild(const std::string& base, std::ostream& out);
+int Export(const std::string& base, std::ostream& csv, std::ostream& messages);
+int Import(const std::string& base, const std::string& csvFile, std::ostream& out);
+
+}  // namespace kittwerk
