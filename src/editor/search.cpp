@@ -152,13 +152,15 @@ void ReplaceWords(Editor& ed) {
   int tooLong = 0;
   bool cancelled = false;
   for (int n = options.global ? 1 : ed.state.cursorLine; n <= ed.store.highest && !cancelled; ++n) {
-    // Only an occurrence right of the last replacement counts (a replacement
-    // holding the word is not replaced again); `after` skips the occurrences
-    // the user declined.
-    int start = 0, after = 0;
-    for (;;) {
+    // The first occurrence in the line must begin behind the last
+    // replacement (`next`): a replacement holding the word is not replaced
+    // again, while an occurrence right after it still is. `after` skips the
+    // occurrences the user declined. A line of 140 columns holds at most 140
+    // occurrences, which also ends a word of blanks matched in the padding.
+    int next = 1, after = 0, replaced = 0;
+    while (replaced < kLineWidth) {
       const int b = matcher.Find(ed.store.Stored(n), after);
-      if (b == 0 || b <= start) break;
+      if (b == 0 || b < next) break;
       if (!options.noQuestion) {
         const ui::KeyCode key = AskForReplacement(ed, n, b);
         if (key == kEsc) {
@@ -176,7 +178,8 @@ void ReplaceWords(Editor& ed) {
         after = b;
         continue;
       }
-      start = b + replacementLength;
+      next = b + replacementLength;
+      ++replaced;
     }
   }
   DrawKeyLine(ed);

@@ -103,6 +103,9 @@ TEST(Replace, WithoutAsking) {
       {"from the cursor line", {"a", "a", "a"}, 2, "a", "b", "N", {"a", "b", "b"}},
       {"from line 1", {"a", "a", "a"}, 2, "a", "b", "GN", {"b", "b", "b"}},
       {"deleting", {"a-b-c"}, 1, "-", "", "N", {"abc"}},
+      {"next to each other", {"aa", "a--b"}, 1, "a", "x", "N", {"xx", "x--b"}},
+      {"deleting next to each other", {"a--b"}, 1, "-", "", "N", {"ab"}},
+      {"blanks matched in the padding", {"a b"}, 1, " ", "", "N", {"ab"}},
       {"paragraph mark stays last", {"alt und alt¶"}, 1, "alt", "neu", "N", {"neu und neu¶"}},
   };
   for (const auto& c : cases) {
