@@ -16,6 +16,9 @@ struct Squeezed {
 };
 // left-1 blanks, then the words separated by single blanks.
 Squeezed SqueezeLine(std::string_view text, int left);
+// SqueezeLine's text, but the indent gives way where the words would not fit
+// in 140 columns: no character is cut off.
+std::string SqueezeLineFitting(std::string_view text, int left);
 std::string JustifyLine(std::string_view text, int left, int right);
 std::string CentreLine(std::string_view text, int left, int right);
 int LongestWord(std::string_view text);
