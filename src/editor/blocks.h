@@ -5,7 +5,8 @@
 namespace editor {
 
 // ^K with its second key as a letter ('A'..'Z'); ^K D is handled by the
-// editor loop (it leaves the editor).
+// editor loop (it leaves the editor), and so is the redraw that ends every
+// ^K command.
 void BlockCommand(Editor& ed, char letter);
 void MarkWord(Editor& ed);       // Alt-W
 void MarkParagraph(Editor& ed);  // Alt-M

@@ -1,7 +1,5 @@
 #include "editor/configuration.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -114,18 +112,13 @@ std::string FormatConfiguration(const Configuration& c) {
 }
 
 Configuration ReadConfiguration(const std::string& name, const Configuration& defaults) {
-  std::ifstream in(platform::NativePath(name), std::ios::binary);
-  if (!in) return defaults;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!platform::ReadFileBytes(name, bytes)) return defaults;
   return ParseConfiguration(bytes, defaults);
 }
 
 bool WriteConfiguration(const std::string& name, const Configuration& c) {
-  std::ofstream out(platform::NativePath(name), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << FormatConfiguration(c);
-  out.flush();
-  return bool(out);
+  return platform::WriteFileBytes(name, FormatConfiguration(c));
 }
 
 }  // namespace editor

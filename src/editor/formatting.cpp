@@ -41,6 +41,11 @@ Squeezed SqueezeLine(std::string_view text, int left) {
   return r;
 }
 
+std::string SqueezeLineFitting(std::string_view text, int left) {
+  const std::string words = TrimRightBlanks(SqueezeLine(text, 1).line);
+  return SqueezeLine(words, std::min(left, kLineWidth + 1 - int(words.size()))).line;
+}
+
 std::string JustifyLine(std::string_view text, int left, int right) {
   Squeezed sq = SqueezeLine(text, left);
   std::string line = sq.line;
@@ -65,11 +70,11 @@ std::string JustifyLine(std::string_view text, int left, int right) {
 }
 
 std::string CentreLine(std::string_view text, int left, int right) {
-  std::string t = ui::StripChar(PadLine(text), 'B', ' ');
-  // A text too long for its indent keeps all of it: the indent gives way.
-  int indent = std::clamp(kLineWidth - int(t.size()), 0, std::max(0, left - 1));
-  std::string s = std::string(std::size_t(indent), ' ') + t;
-  while (int(s.size()) < right) s = " " + s + " ";  // at most one blank past 140, cut
+  std::string t = ui::StripChar(text, 'B', ' ');
+  // A text too long to start at the left margin stays where it is.
+  if (std::max(0, left - 1) + int(t.size()) > kLineWidth) return PadLine(text);
+  std::string s = std::string(std::size_t(std::max(0, left - 1)), ' ') + t;
+  while (int(s.size()) < right) s = " " + s + " ";
   return PadLine(s);
 }
 
@@ -111,7 +116,7 @@ void WrapWord(Editor& ed) {
 }
 
 void ReformatCursorLine(Editor& ed) {
-  ed.store.Put(ed.state.cursorLine, SqueezeLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin).line);
+  ed.store.Put(ed.state.cursorLine, SqueezeLineFitting(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin));
   DrawCursorLine(ed);
 }
 
@@ -173,23 +178,38 @@ bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
   int current = 0;
   int column = lm;  // the next column to write on the current work line
   bool overflow = false;
+  bool lastLineFull = false;  // the last work line is done; only blanks may follow
   auto put = [&](char ch) {
     if (overflow) return;
+    if (lastLineFull) {
+      overflow = ch != ' ';
+      return;
+    }
     std::string& line = work[std::size_t(current)];
     if (ch == ' ' && (column <= lm || Blank(line, column - 1))) return;  // single blanks only
-    if (column > kLineWidth) return;
-    line[std::size_t(column - 1)] = ch;
-    ++column;
-    if (column - 1 < rm) return;
-    // Written at the right margin or beyond: wrap from the nearest blank.
-    int blank = column - 1;
-    while (blank > lm && !Blank(line, blank)) --blank;
-    if (current + 1 >= workLines) {
+    if (column > kLineWidth) {  // a right margin beyond the line: refuse rather than cut
       overflow = true;
       return;
     }
+    line[std::size_t(column - 1)] = ch;
+    ++column;
+    if (column - 1 < rm) return;
+    // Written at the right margin or beyond: wrap from the nearest blank. No
+    // word is wider than the margins (checked above), so one is found; were
+    // it not, only the character just written would go.
+    int blank = column - 1;
+    while (blank > lm && !Blank(line, blank)) --blank;
+    if (!Blank(line, blank)) blank = column - 2;
     std::string moved = TrimRightBlanks(line.substr(std::size_t(blank)));
-    for (int c = blank; c <= kLineWidth; ++c) line[std::size_t(c - 1)] = ' ';
+    if (current + 1 >= workLines) {
+      // Never beyond the work lines: a text that needs more is refused.
+      if (moved.empty())
+        lastLineFull = true;
+      else
+        overflow = true;
+      return;
+    }
+    for (int c = blank + 1; c <= kLineWidth; ++c) line[std::size_t(c - 1)] = ' ';
     line = JustifyLine(line, lm, rm);
     ++current;
     std::string& next = work[std::size_t(current)];
@@ -213,7 +233,8 @@ bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
   work[std::size_t(current)] = TrimRightBlanks(SqueezeLine(work[std::size_t(current)], lm).line) + kParagraphMark;
 
   const int blockLines = e - b + 1;
-  if (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines)) {
+  // The formatted lines must fit below line 9999, and so must the text after them.
+  if (b + used - 1 > kMaxLines || (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines))) {
     if (showWait) ed.HideWait();
     ed.TellLineLimit();
     return false;
@@ -238,8 +259,8 @@ void FormatBlockCommand(Editor& ed) {
 void ReformatBlockLines(Editor& ed) {
   auto& st = ed.state;
   ed.ShowWait();
-  for (int n = st.blockBeginLine; n <= st.blockEndLine; ++n)
-    ed.store.Put(n, SqueezeLine(ed.store.Get(n), st.leftMargin).line);
+  for (int n = std::max(1, st.blockBeginLine); n <= std::min(kMaxLines, st.blockEndLine); ++n)
+    ed.store.Put(n, SqueezeLineFitting(ed.store.Get(n), st.leftMargin));
   ed.HideWait();
   RedrawTextArea(ed);
 }
@@ -247,7 +268,7 @@ void ReformatBlockLines(Editor& ed) {
 void CentreBlockLines(Editor& ed) {
   auto& st = ed.state;
   ed.ShowWait();
-  for (int n = st.blockBeginLine; n <= st.blockEndLine; ++n)
+  for (int n = std::max(1, st.blockBeginLine); n <= std::min(kMaxLines, st.blockEndLine); ++n)
     ed.store.Put(n, CentreLine(ed.store.Get(n), st.leftMargin, st.rightMargin));
   ed.HideWait();
   RedrawTextArea(ed);

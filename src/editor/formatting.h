@@ -15,10 +15,13 @@ struct Squeezed {
   int words = 0;     // words of two or more characters
 };
 // left-1 blanks, then the words separated by single blanks. Where the words
-// would pass column 140 the indent gives way (no character is ever cut off);
-// centring does the same.
+// would pass column 140 the indent gives way: no character is ever cut off
+// (so justifying never cuts either).
 Squeezed SqueezeLine(std::string_view text, int left);
+// SqueezeLine's text (the same guarantee, spelled out for the line commands).
+std::string SqueezeLineFitting(std::string_view text, int left);
 std::string JustifyLine(std::string_view text, int left, int right);
+// A text too long to start at the left margin stays where it is.
 std::string CentreLine(std::string_view text, int left, int right);
 int LongestWord(std::string_view text);
 

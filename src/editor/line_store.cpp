@@ -110,6 +110,19 @@ void LineStore::Move(int s, int t) {
   unchanged = false;
 }
 
+void LineStore::RotateLines(int first, int middle, int last) {
+  if (first < 1 || last > kMaxLines || last >= int(lines_.size()) || middle < first || middle > last + 1)
+    return;
+  auto base = lines_.begin();
+  std::rotate(base + first, base + middle, base + last + 1);
+  if (last > highest) {
+    const int old = highest;
+    highest = last;
+    while (highest > old && lines_[std::size_t(highest)].empty()) --highest;
+  }
+  unchanged = false;
+}
+
 int LineStore::LastNonEmpty() const {
   for (int n = std::min(highest, int(lines_.size()) - 1); n >= 1; --n)
     if (!lines_[std::size_t(n)].empty()) return n;

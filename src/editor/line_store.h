@@ -79,6 +79,9 @@ class LineStore {
   bool InsertLines(int a, int count);
   // Lines a+count.. move up by count.
   void DeleteLines(int a, int count);
+  // Lines first..last turn round so that line `middle` (first..last+1) comes
+  // first: a block move that never makes the text longer.
+  void RotateLines(int first, int middle, int last);
   // True when count lines can be inserted at a without pushing text past 9999.
   bool CanInsert(int a, int count) const;
   // The last line that holds text (0 when the text is empty).

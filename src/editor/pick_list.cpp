@@ -1,8 +1,6 @@
 #include "editor/pick_list.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos_names.h"
 #include "ui/strings.h"
@@ -61,18 +59,13 @@ std::string EncodePickList(const PickList& list) {
 }
 
 PickList ReadPickList(const std::string& file) {
-  std::ifstream in(platform::NativePath(file), std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  platform::ReadFileBytes(file, bytes);
   return DecodePickList(bytes);
 }
 
 bool WritePickList(const PickList& list, const std::string& file) {
-  std::ofstream out(platform::NativePath(file), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << EncodePickList(list);
-  out.flush();
-  return bool(out);
+  return platform::WriteFileBytes(file, EncodePickList(list));
 }
 
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
@@ -81,7 +74,6 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   // another file, so such a document is not entered.
   if (name.size() > 79) return;
   auto& st = ed.state;
-  // The list lives in the start directory, whatever directory a file box left.
   const std::string file = ed.HomeFile(kPickListFile);
   PickList list = ReadPickList(file);
   int found = -1;

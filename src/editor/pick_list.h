@@ -38,8 +38,8 @@ using PickList = std::array<PickEntry, kPickEntries>;
 
 PickList DecodePickList(const std::string& bytes);
 std::string EncodePickList(const PickList& list);
-// The list file: `file` names it (the editor passes the one in the start
-// directory, Editor::HomeFile).
+// The list lives in the directory the program started in (see
+// Editor::HomeFile), whatever directory a file box left current.
 PickList ReadPickList(const std::string& file = kPickListFile);
 bool WritePickList(const PickList& list, const std::string& file = kPickListFile);
 

@@ -173,6 +173,28 @@ uint64_t FileSize(std::string_view name) {
   return uint64_t(st.st_size);
 }
 
+bool ReadFileBytes(std::string_view name, std::string& bytes) {
+  bytes.clear();
+  if (!FileExists(name)) return false;
+  FILE* f = std::fopen(NativePath(name).c_str(), "rb");
+  if (!f) return false;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+bool WriteFileBytes(std::string_view name, std::string_view bytes) {
+  FILE* f = std::fopen(NativePath(name).c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
 std::string CurrentDirectory() {
   std::vector<char> buf(4096);
   if (!::getcwd(buf.data(), buf.size())) return "/";

@@ -39,6 +39,11 @@ void DeleteFile(std::string_view name);
 // be renamed; it then keeps its name. Nothing to do counts as success.
 bool MakeBackup(std::string_view name);
 uint64_t FileSize(std::string_view name);
+// The whole content of a file; false (and `bytes` empty) when it cannot be
+// read (missing, a directory, no permission).
+bool ReadFileBytes(std::string_view name, std::string& bytes);
+// Creates or replaces a file; false when it could not be written completely.
+bool WriteFileBytes(std::string_view name, std::string_view bytes);
 
 // Current directory as a program name (CP437), without a trailing "/"
 // except for the root.

@@ -1,5 +1,7 @@
 #include "vterm_screen.h"
 
+#include "platform/cp437.h"
+
 #include <vterm.h>
 
 namespace e2e {
@@ -16,21 +18,7 @@ int ColourIndex(const VTermColor& c, bool foreground) {
 
 std::string Utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
+  platform::AppendUtf8(out, c);
   return out;
 }
 

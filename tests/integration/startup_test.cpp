@@ -5,7 +5,10 @@
 #include "app/main_program.h"
 #include "platform/headless_terminal.h"
 #include "platform/memory_budget.h"
+#include "support/program.h"
 #include "ui/keys.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -29,6 +32,43 @@ TEST(Startup, AltXEndsWithExitCodeZero) {
     return t;
   });
   EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, TheClockTicksInVirtualTime) {
+  test::ProgramRun p;
+  p.terminal.PushIdle(3000);
+  p.Run();
+  EXPECT_EQ(p.Row(1).substr(p.Row(1).size() - 8), "10:00:03") << p.Screen();
+  EXPECT_EQ(p.app->ui.screen.At(73, 1).attr, 79);
+}
+
+TEST(Startup, AConfigurationThatCannotBeWrittenDoesNotStopTheEnd) {
+  test::ProgramRun p;
+  std::filesystem::create_directory(p.dir.Path() / "RA-ZODO.CFG");  // a directory in its way
+  p.Keys({ui::key::AltLetter('X')});
+  p.Run();
+  EXPECT_TRUE(p.Ended());
+  EXPECT_EQ(p.ExitCode(), 0);
+}
+
+TEST(Startup, SwitchesAndSeveralParametersLoadNothing) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"/NOSTAT"}, {"A.TXT", "B.TXT"}}) {
+    test::ProgramRun p;
+    p.dir.Write("A.TXT", "Inhalt\r\n");
+    p.Run(args);
+    EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
+    EXPECT_TRUE(p.app->editor.store.IsBlank(1));
+    EXPECT_FALSE(p.dir.Exists("RA-ZODO.PCK"));
+  }
+  test::ProgramRun p;
+  p.dir.Write("A.TXT", "Inhalt\r\n");
+  p.Run({"a.txt"});
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Inhalt");
+  EXPECT_EQ(p.app->editor.state.documentName, p.dir.Path().string() + "/A.TXT");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/editor_fixture.h"
 
 namespace {
@@ -73,6 +75,19 @@ TEST(PickList, SaveOfAKnownDocumentKeepsItsTextAndStoresTheState) {
   auto back = editor::ReadPickList();
   EXPECT_EQ(back[0].identification, "Angebot");
   EXPECT_EQ(back[0].cursorLine, 77);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PickList, StaysInTheStartDirectoryWhenTheFileBoxMovedAway) {
+  test::EditorFixture f;
+  std::filesystem::create_directory(f.dir.Path() / "texte");
+  std::filesystem::current_path(f.dir.Path() / "texte");
+  editor::RecordDocument(f.ed, "/t/B.TXT", editor::PickMode::Load);
+  EXPECT_TRUE(f.dir.Exists(editor::kPickListFile));
+  EXPECT_FALSE(f.dir.Exists(std::string("texte/") + editor::kPickListFile));
 }
 
 }  // namespace
