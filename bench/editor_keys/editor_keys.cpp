@@ -11,6 +11,7 @@
 //
 //   cmake -S . -B build-bench -DRAZODO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target editor_keys && build-bench/bench/editor_keys/editor_keys
+#include "../support/pty_sink.h"
 #include "editor/editor_keys.h"
 
 #include <benchmark/benchmark.h>
@@ -34,34 +35,6 @@ namespace {
 
 namespace k = platform::key;
 
-struct Pty {
-  int master = -1, slave = -1;
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) std::perror("openpty");
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
-  std::size_t Drain() {
-    std::size_t total = 0;
-    char buf[65536];
-    for (;;) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) {
-        total += std::size_t(n);
-        if (std::getenv("BENCH_DUMP")) std::fwrite(buf, 1, std::size_t(n), stderr);
-        continue;
-      }
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0) return total;
-    }
-  }
-};
 
 // Input from the script, pictures to the real console writer.
 class TeeTerminal : public platform::Terminal {
@@ -101,7 +74,7 @@ struct Session {
     app = std::make_unique<app::App>(tee ? static_cast<platform::Terminal&>(*tee) : script,
                                      platform::MemoryBudget::kDefaultLimit);
     app->StartUp({});
-    if (pty) pty->Drain();
+    if (pty) pty->Drain(0);
   }
 
   // A letter of `lines` lines, the cursor at (line, column).
@@ -141,12 +114,12 @@ struct Session {
     std::size_t bytes = 0;
     script.PushIdle(1);
     script.PushAction([&] {
-      if (pty) pty->Drain();
+      if (pty) pty->Drain(0);
     });
     for (const auto& e : keys) {
       script.PushEvent(e);
       script.PushIdle(1);
-      if (pty) script.PushAction([&] { bytes += pty->Drain(); });
+      if (pty) script.PushAction([&] { bytes += pty->Drain(0); });
     }
     try {
       editor::RunEditor(app->editor);

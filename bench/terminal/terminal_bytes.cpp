@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pty_sink.h"
 #include "platform/console_terminal.h"
 
 namespace {
@@ -25,35 +26,6 @@ namespace {
 using platform::Cell;
 using platform::CellGrid;
 
-struct Pty {
-  int master = -1, slave = -1;
-  Pty() {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) std::perror("openpty");
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
-  // Everything the terminal side was sent since the last call.
-  std::size_t Drain() {
-    std::size_t total = 0;
-    char buf[65536];
-    for (;;) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) {
-        total += std::size_t(n);
-        if (std::getenv("BENCH_DUMP")) std::fwrite(buf, 1, std::size_t(n), stderr);
-        continue;
-      }
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 5) <= 0) return total;
-    }
-  }
-};
 
 void Write(CellGrid& g, int col, int row, uint8_t attr, const std::string& text) {
   int i = (row - 1) * 80 + (col - 1);

@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include "editor/editor_keys.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -48,6 +50,13 @@ std::vector<std::string> EditorFixture::Text() const {
   std::vector<std::string> out;
   for (int n = 1; n <= ed.store.highest; ++n) out.push_back(ed.store.Stored(n));
   return out;
+}
+
+void EditorFixture::RunEditorKeys() {
+  try {
+    editor::RunEditor(ed);
+  } catch (const platform::InputExhausted&) {
+  }
 }
 
 }  // namespace test

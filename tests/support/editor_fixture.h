@@ -29,6 +29,8 @@ struct EditorFixture {
   // Lines 1.. of the document (CP437).
   void SetText(const std::vector<std::string>& lines);
   std::vector<std::string> Text() const;  // stored lines 1..highest
+  // Runs the editor over the scripted keys until they are used up.
+  void RunEditorKeys();
 
   TempDirectory dir;
   HeadlessUi hui;

@@ -11,14 +11,6 @@ namespace {
 namespace k = ui::key;
 const std::string M(1, editor::kParagraphMark);
 
-// Runs the editor over the scripted keys until they are used up.
-void RunKeys(test::EditorFixture& f) {
-  try {
-    editor::RunEditor(f.ed);
-  } catch (const platform::InputExhausted&) {
-  }
-}
-
 void At(test::EditorFixture& f, int line, int column) {
   f.ed.state.cursorLine = line;
   f.ed.state.cursorColumn = column;
@@ -42,7 +34,7 @@ TEST(EditorKeys, TypingKeepsTheParagraphMarkLast) {
     f.ed.state.overwrite = c.overwrite;
     At(f, 1, c.column);
     f.hui.terminal.PushText(c.typed);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.store.Stored(1), c.result) << c.text << " + " << c.typed;
   }
 }
@@ -54,7 +46,7 @@ TEST(EditorKeys, InsertingIntoAFullLineClicksAndLosesNothing) {
   f.ed.state.overwrite = false;
   At(f, 1, 5);
   f.hui.terminal.PushText("y");
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.ed.store.Stored(1), full);
   EXPECT_EQ(f.hui.terminal.Bells(), 1);
 }
@@ -65,7 +57,7 @@ TEST(EditorKeys, EnterSplitsOrEndsTheParagraph) {
     f.SetText({"erste Zeile", "zweite Zeile", "dritte Zeile" + M});
     At(f, 2, 5);
     f.hui.terminal.PushKey(k::kEnter);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{"erste Zeile", "zweite Zeile" + M, "dritte Zeile" + M}));
     EXPECT_EQ(f.ed.state.cursorLine, 3);
     EXPECT_EQ(f.ed.state.cursorColumn, 10);
@@ -76,7 +68,7 @@ TEST(EditorKeys, EnterSplitsOrEndsTheParagraph) {
     f.ed.state.overwrite = false;
     At(f, 1, 8);
     f.hui.terminal.PushKey(k::kEnter);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{"Anfang" + M, "         Ende" + M}));
     EXPECT_EQ(f.ed.state.cursorColumn, 10);
   }
@@ -88,7 +80,7 @@ TEST(EditorKeys, DeleteAndBackspaceJoinLines) {
     f.SetText({"Absatz eins" + M, "Absatz zwei"});
     At(f, 1, 30);
     f.hui.terminal.PushKey(k::kDel);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{"Absatz eins Absatz zwei" + M}));
   }
   {
@@ -96,7 +88,7 @@ TEST(EditorKeys, DeleteAndBackspaceJoinLines) {
     f.SetText({"oben", "unten"});
     At(f, 2, 1);
     f.hui.terminal.PushKey(k::kBackspace);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{"obenunten"}));
     EXPECT_EQ(f.ed.state.cursorLine, 1);
     EXPECT_EQ(f.ed.state.cursorColumn, 5);
@@ -107,7 +99,7 @@ TEST(EditorKeys, DeleteAndBackspaceJoinLines) {
     f.SetText({first, std::string(30, 'b') + " " + std::string(30, 'c')});
     At(f, 1, 120);
     f.hui.terminal.PushKey(k::kDel);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{first + std::string(30, 'b'), std::string(30, 'c')}));
   }
 }
@@ -122,7 +114,7 @@ TEST(EditorKeys, TabGoesToTheNextWordAboveOrTheTabStop) {
     f.SetText({c.above, "x"});
     At(f, 2, c.from);
     f.hui.terminal.PushKey(k::kTab);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.state.cursorColumn, c.to) << c.above << " from " << c.from;
   }
 }
@@ -139,7 +131,7 @@ TEST(EditorKeys, WordCaseChangesLettersOnly) {
     f.SetText({platform::Utf8ToCp437(c.text)});
     At(f, 1, 8);
     f.hui.terminal.PushKey(c.key);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.store.Stored(1), platform::Utf8ToCp437(c.result));
   }
 }
@@ -154,7 +146,7 @@ TEST(EditorKeys, RestoreLineBringsBackTheLineAsItWasOnArrival) {
   f.hui.terminal.PushText("Z");
   f.hui.terminal.PushKey(k::Ctrl('Q'));
   f.hui.terminal.PushText("L");
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.ed.store.Stored(1), "XYiginal");
 }
 
@@ -180,7 +172,7 @@ TEST(EditorKeys, MovementCommands) {
     f.SetText(text);
     At(f, 3, 8);
     for (auto key : c.keys) f.hui.terminal.PushKey(key, key >= 32 && key < 127);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.state.cursorLine, c.line) << int(c.keys[0]);
     EXPECT_EQ(f.ed.state.cursorColumn, c.column) << int(c.keys[0]);
   }
@@ -200,7 +192,7 @@ TEST(EditorKeys, LineCommands) {
     f.SetText({"eins", "zwei   drei", "vier"});
     At(f, 2, 3);
     f.hui.terminal.PushKey(c.key);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), c.result) << int(c.key);
   }
 }
@@ -210,7 +202,7 @@ TEST(EditorKeys, DateAndTimeAreInsertedAtTheCursor) {
   f.SetText({"Datum: "});
   At(f, 1, 8);
   f.hui.terminal.PushKey(k::AltLetter('D'));
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.ed.store.Stored(1), "Datum: 16.12.26");
   EXPECT_EQ(f.ed.state.cursorColumn, 17);
 }
@@ -220,13 +212,13 @@ TEST(EditorKeys, LeavingKeys) {
     test::EditorFixture f;
     f.hui.terminal.PushKey(key);
     f.hui.terminal.PushText("nicht getippt");
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_TRUE(f.ed.store.IsBlank(1)) << int(key);
     EXPECT_FALSE(f.ed.quitRequested);
   }
   test::EditorFixture f;
   f.hui.terminal.PushKey(k::AltLetter('X'));
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_TRUE(f.ed.quitRequested);
 }
 
@@ -235,7 +227,7 @@ TEST(EditorKeys, ATextModuleIsTypedInCharacterByCharacter) {
   f.ed.state.overwrite = false;
   f.ed.textModule.file = fmemopen(const_cast<char*>("Gruss\r\nEnde ohne Zeilenende"), 27, "rb");
   f.hui.terminal.PushKey(k::kEsc);
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.Text(), (std::vector<std::string>{"         Gruss" + M, "         Ende ohne Zeilenende"}));
   EXPECT_EQ(f.ed.textModule.file, nullptr);
 }
@@ -243,7 +235,7 @@ TEST(EditorKeys, ATextModuleIsTypedInCharacterByCharacter) {
 TEST(EditorKeys, StatusLineShowsTheChangeMark) {
   test::EditorFixture f;
   f.hui.terminal.PushText("a");
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.hui.ui.screen.Text(1, 1, 40), " * Zeile    1  Spalte  11  Seite   1    ");
 }
 
@@ -258,7 +250,7 @@ TEST(EditorKeys, RestoreLineNeverBringsBackALineOfAnotherText) {
   f.hui.terminal.PushText("B.TXT\r");
   f.hui.terminal.PushKey(k::Ctrl('Q'));
   f.hui.terminal.PushText("L");
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.ed.store.Stored(1), "neu");
 }
 
@@ -289,7 +281,7 @@ TEST(EditorKeys, ScrollingAndPagingKeys) {
     f.ed.state.topLine = c.top;
     At(f, c.cursorLine, c.cursorColumn);
     for (auto key : c.keys) f.hui.terminal.PushKey(key);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.state.topLine, c.newTop) << int(c.keys[0]) << " from " << c.cursorLine;
     EXPECT_EQ(f.ed.state.cursorLine, c.newLine) << int(c.keys[0]) << " from " << c.cursorLine;
     EXPECT_EQ(f.ed.state.cursorColumn, c.newColumn) << int(c.keys[0]) << " from " << c.cursorLine;
@@ -327,7 +319,7 @@ TEST(EditorKeys, QuickCommands) {
     f.hui.terminal.PushKey(k::Ctrl('Q'));
     f.hui.terminal.PushKey(ui::KeyCode(c.second), true);
     if (!c.message.empty()) f.hui.terminal.PushKey(k::kEnter);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.state.cursorLine, c.line) << c.second;
     EXPECT_EQ(f.ed.state.cursorColumn, c.column) << c.second;
     if (!c.message.empty()) {
@@ -344,13 +336,13 @@ TEST(EditorKeys, CharactersTypedByCommands) {
   f.hui.terminal.PushKey(k::Ctrl('U'));
   f.hui.terminal.PushKey(k::F(5));
   f.hui.terminal.PushText("x");
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(f.ed.store.Stored(1), "         \x15 x");
   test::EditorFixture g;
   g.ed.fillChar = '*';
   g.hui.terminal.PushKey(k::F(5));
   g.hui.terminal.PushKey(k::kMouseLeftButton);  // Enter
-  RunKeys(g);
+  g.RunEditorKeys();
   EXPECT_EQ(g.Text(), (std::vector<std::string>{"         *" + M}));
   EXPECT_EQ(g.ed.state.cursorLine, 2);
 }
@@ -388,10 +380,10 @@ TEST(EditorKeys, ATextModuleGoesOnWhenTheEditorIsEnteredAgain) {
       "vor\x1bnach\x1a"
       "nie";
   f.ed.textModule.file = fmemopen(bytes, sizeof bytes - 1, "rb");
-  RunKeys(f);  // Esc in the module leaves the editor
+  f.RunEditorKeys();  // Esc in the module leaves the editor
   EXPECT_EQ(f.ed.store.Stored(1), "         vor");
   EXPECT_NE(f.ed.textModule.file, nullptr);
-  RunKeys(f);  // Ctrl-Z ends it
+  f.RunEditorKeys();  // Ctrl-Z ends it
   EXPECT_EQ(f.ed.store.Stored(1), "         vornach");
   EXPECT_EQ(f.ed.textModule.file, nullptr);
 }
@@ -428,7 +420,7 @@ TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {
     EXPECT_EQ(s.Text(42, 22, 27), "Programm beenden    : ALT-X");
   });
   f.hui.terminal.PushKey(k::kEnter);
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_NE(test::Row(f.hui.ui.screen, 25).find("F1:Hilfe"), std::string::npos);
   EXPECT_EQ(f.hui.ui.screen.OpenWindows(), 0);
 }
@@ -449,7 +441,7 @@ TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
     f.ed.state.rightMargin = 140;
     At(f, 1, 140);
     f.hui.terminal.PushText("z");
-    RunKeys(f);
+    f.RunEditorKeys();
     const std::string line = f.ed.store.Stored(1);
     EXPECT_EQ(line.back(), editor::kParagraphMark) << c.text.size() << " " << c.overwrite;
     EXPECT_EQ(std::count(line.begin(), line.end(), 'a'),
@@ -468,7 +460,7 @@ TEST(EditorKeys, JoinsSplitsAndInsertionsNeverLoseCharactersPast140) {
     f.SetText({std::string(100, 'a'), std::string(30, 'b') + " " + std::string(30, 'c')});
     At(f, 2, 1);
     f.hui.terminal.PushKey(k::kBackspace);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.Text(), (std::vector<std::string>{std::string(100, 'a') + std::string(30, 'b'),
                                                   std::string(30, 'c')}));
   }
@@ -479,7 +471,7 @@ TEST(EditorKeys, JoinsSplitsAndInsertionsNeverLoseCharactersPast140) {
     f.ed.state.leftMargin = 30;
     At(f, 1, 4);
     f.hui.terminal.PushKey(k::kEnter);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(count(f.Text(), 'r'), 132);
     EXPECT_EQ(f.ed.store.Stored(2).size(), 140u);
   }
@@ -488,7 +480,7 @@ TEST(EditorKeys, JoinsSplitsAndInsertionsNeverLoseCharactersPast140) {
     f.SetText({std::string(135, 'x')});
     At(f, 1, 5);
     f.hui.terminal.PushKey(k::AltLetter('D'));
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.ed.store.Stored(1), std::string(135, 'x'));
     EXPECT_EQ(f.hui.terminal.Bells(), 1);
   }

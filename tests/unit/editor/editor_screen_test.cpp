@@ -12,13 +12,6 @@ namespace {
 namespace k = ui::key;
 const std::string M(1, editor::kParagraphMark);
 
-void RunKeys(test::EditorFixture& f) {
-  try {
-    editor::RunEditor(f.ed);
-  } catch (const platform::InputExhausted&) {
-  }
-}
-
 uint8_t Attr(test::EditorFixture& f, int col, int row) {
   return f.hui.ui.screen.At(col, row).attr;
 }
@@ -66,7 +59,7 @@ TEST(EditorScreen, HorizontalOffsetRulerMarksAndParagraphMark) {
     f.ed.state.cursorColumn = c.column;
     f.hui.terminal.PushKey(k::kLeft);  // one key: the loop then places the window
     f.hui.terminal.PushKey(k::kRight);
-    RunKeys(f);
+    f.RunEditorKeys();
     auto& s = f.hui.ui.screen;
     EXPECT_EQ(s.At(1, 3).ch, uint8_t(line[std::size_t(c.firstShown - 1)])) << c.column;
     EXPECT_EQ(s.At(80, 3).ch, uint8_t(line[std::size_t(c.firstShown + 78)])) << c.column;
@@ -130,7 +123,7 @@ TEST(EditorScreen, PageDisplayFollowsTheCursorToTheNextPage) {
   f.SetText(text);
   f.ed.state.cursorLine = 10;
   f.hui.terminal.PushKey(k::kDown);  // line 11: page 2
-  RunKeys(f);
+  f.RunEditorKeys();
   EXPECT_EQ(Attr(f, 1, 3 + 9), 15);            // line 10, page 1
   EXPECT_EQ(Attr(f, 1, 3 + 10), TextAttr(f));  // line 11, page 2
   EXPECT_EQ(Attr(f, 1, 3 + 19), TextAttr(f));  // line 20
@@ -146,7 +139,7 @@ TEST(EditorScreen, PrefixAndInsertModeFieldsWhileEditing) {
         [&] { EXPECT_EQ(f.hui.ui.screen.Text(40, 1, 2), std::string("^") + prefix); });
     f.hui.terminal.PushKey(k::Ctrl('Z') + 1);  // a second key without a command
     f.hui.terminal.PushKey(k::kIns);
-    RunKeys(f);
+    f.RunEditorKeys();
     EXPECT_EQ(f.hui.ui.screen.Text(40, 1, 2), "  ");
     EXPECT_EQ(f.hui.ui.screen.Text(50, 1, 7), "INS BLK");
   }
