@@ -23,7 +23,6 @@ void App::ApplyConfiguration() {
   ui.keyboard.screenSaverEnabled = c.screenSaver;
   editor.pageDisplay = c.pageDisplay;
   editor.fillChar = c.fillChar;
-  ui.keyboard.pickerChar = uint8_t(c.fillChar);
   mainMenu.mainColumn = c.mainMenuColumn;
   mainMenu.mainRow = c.mainMenuRow;
   mainMenu.subColumn = c.subMenuColumn;
@@ -56,6 +55,10 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
   ui.keyboard.terminateHook = [this] { RecoverySave(); };
+  // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
+  editor.pickCharacter = [this](uint8_t& character) {
+    return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);
+  };
 
   // Defaults, then the configuration file.
   configuration = editor::Configuration{};

@@ -49,7 +49,8 @@ struct Editor {
   // Editor loop.
   std::string restoreBuffer = std::string(1, char(255));  // 255: nothing saved
   int previousCursorLine = 0;
-  char fillChar = 'F';
+  // F5 and ^K A; the ASCII table's current character, one value with it.
+  char& fillChar = ui.pickers.asciiChar;
   TextModule textModule;
   bool leaveEditor = false;  // the loop ends after this key
   bool quitRequested = false;  // Alt-X: leave the editor and the program

@@ -7,6 +7,7 @@ namespace ui {
 
 Dialogs::Dialogs(Ui& ui)
     : messageLine(ui),
+      asciiTable(ui),
       questionBox(ui),
       messageBox(ui),
       inputBox(ui),
@@ -19,6 +20,7 @@ Dialogs::Dialogs(Ui& ui)
   const bool shadow = c.shadows;
   ui.keyboard.mouseSensitivity = 7;
   messageLine.Init(25, 1, 80, c.messageFg, c.messageBg);
+  asciiTable.Init(c.dialogFg, c.dialogBg, shadow);
   questionBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow, "Ja/Nein/Zurück [ESC]/"_cp);
   messageBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
   inputBox.Init(c.dialogFg, c.dialogBg, 7, 1, 1, true, shadow, "");
@@ -38,8 +40,7 @@ Dialogs::Dialogs(Ui& ui)
   };
   for (int i = 0; i < 8; ++i) diskErrorBox.SetLine(i, diskError[i]);
   resetBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow);
-  // Once the ASCII table exists it becomes the keyboard's picker hook here:
-  // a hint on the message line while the table runs.
+  ui.keyboard.asciiPickerHook = [this](uint8_t& character) { return RunAsciiTable(character); };
   ui.keyboard.resetReaction = [this] { ResetReaction(); };
 }
 
@@ -53,9 +54,10 @@ void Dialogs::ApplyDialogColours() {
     c.dialogFg = 0;
     c.dialogBg = 7;
   }
-  // The help window takes the help colours, the ASCII table and the
-  // code-table editor their own, once they exist.
+  // The help window takes the help colours and the code-table editor its
+  // own, once they exist.
   messageLine.SetColours(c.messageFg, c.messageBg);
+  asciiTable.SetColours(c.dialogFg, c.dialogBg);
   buttonBar.SetColours(c.messageFg, c.messageBg);
   for (FrameWindow* box : Boxes()) box->SetColours(c.dialogFg, c.dialogBg);
 }
@@ -63,6 +65,15 @@ void Dialogs::ApplyDialogColours() {
 void Dialogs::ApplyDialogShadow(bool on) {
   // The help window takes the setting too, once it exists.
   for (FrameWindow* box : Boxes()) box->SetShadow(on);
+}
+
+bool Dialogs::RunAsciiTable(uint8_t& character) {
+  // Inside the table itself the key answers as if cancelled, without a hint.
+  if (ui_.pickers.asciiOpen) return false;
+  messageLine.Push(AsciiPickerHint());
+  const bool picked = PickAsciiCharacter(ui_, character);
+  messageLine.Pop();
+  return picked;
 }
 
 void Dialogs::ResetReaction() {

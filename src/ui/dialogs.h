@@ -9,6 +9,7 @@
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
+#include "ui/pickers.h"
 #include "ui/question_box.h"
 
 namespace ui {
@@ -16,15 +17,16 @@ namespace ui {
 struct Ui;
 
 struct Dialogs {
-  // Creates the shared objects in this order and installs the Ctrl-Alt-Del
-  // notice as the keyboard's reset reaction.
+  // Creates the shared objects in this order and installs the ASCII table as
+  // the keyboard's picker of Ctrl-A and the Ctrl-Alt-Del notice as its reset
+  // reaction.
   explicit Dialogs(Ui& ui);
   Dialogs(const Dialogs&) = delete;
   Dialogs& operator=(const Dialogs&) = delete;
 
-  // The help window is created first of all, and the ASCII table right after
-  // the message line, once those exist.
+  // The help window is created first of all, once it exists.
   MessageLine messageLine;  // row 25, column 1, width 80
+  AsciiTable asciiTable;    // the window of Ctrl-A and Ctrl-F5
   QuestionBox questionBox;  // "Ja/Nein/Zurück [ESC]/"
   MessageBox messageBox;    // Tell
   InputBox inputBox;        // empty mask; the field black on grey
@@ -44,6 +46,8 @@ struct Dialogs {
 
  private:
   std::array<FrameWindow*, 6> Boxes();
+  // The ASCII table with its hint on the message line.
+  bool RunAsciiTable(uint8_t& character);
 
   Ui& ui_;
 };

@@ -11,7 +11,8 @@ namespace ui {
 
 using platform::InputEvent;
 
-Keyboard::Keyboard(Screen& screen) : screen_(screen), terminal_(screen.Term()) {
+Keyboard::Keyboard(Screen& screen, char& pickerCharacter)
+    : pickerChar(pickerCharacter), screen_(screen), terminal_(screen.Term()) {
   mousePresent_ = terminal_.HasMouse();
   random_.seed(uint32_t(screen_.GetClock().MonotonicMs() & 0x7FFFFFFF) + 1);
   // Until the dialog layer and the pickers install their own: a tone for the
@@ -138,9 +139,10 @@ KeyCode Keyboard::GetKey() {
   if (code == 24 && screenSaverKey) {
     RunScreenSaver();
   } else if (code == 1 && pickerHookEnabled && asciiPickerHook) {
-    uint8_t ch = pickerChar;
-    code = asciiPickerHook(ch) ? ch : 0;
-    if (code) pickerChar = ch;
+    uint8_t ch = uint8_t(pickerChar);
+    const bool picked = asciiPickerHook(ch);
+    if (picked) pickerChar = char(ch);
+    code = picked ? ch : 0;
     lastKeyLiteral_ = true;
   } else if (code == 19) {
     code = specialCharHook ? specialCharHook() : 19;

@@ -25,7 +25,8 @@ struct MouseStatus {
 
 class Keyboard {
  public:
-  explicit Keyboard(Screen& screen);
+  // pickerChar is the ASCII table's current character, kept by its owner.
+  Keyboard(Screen& screen, char& pickerChar);
 
   // Waits for and returns one KeyCode; sets LastKeyLiteral.
   KeyCode GetKey();
@@ -76,7 +77,7 @@ class Keyboard {
   bool screenSaverKey = true;
   int screenSaverEffect = 0;
   bool pickerHookEnabled = false;
-  uint8_t pickerChar = 'F';  // the current character of the ASCII table
+  char& pickerChar;  // given to the picker of Ctrl-A, set to its choice
   std::function<bool(uint8_t&)> asciiPickerHook;
   std::function<KeyCode()> specialCharHook;
   bool clickEnabled = true;

@@ -10,6 +10,7 @@
 #include "ui/file_box.h"
 #include "ui/keyboard.h"
 #include "ui/menus.h"
+#include "ui/pickers.h"
 #include "ui/screen.h"
 #include "ui/text_area.h"
 
@@ -17,10 +18,17 @@ namespace ui {
 
 struct Ui {
   Ui(platform::Terminal& terminal, platform::MemoryBudget& budget)
-      : screen(terminal, budget), keyboard(screen), dialogs(*this), menus(*this) {}
+      : screen(terminal, budget),
+        keyboard(screen, pickers.asciiChar),
+        dialogs(*this),
+        menus(*this) {
+    StartPickers(*this);
+  }
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
+  // First: the keyboard hands the pickers' current character to Ctrl-A.
+  PickerState pickers;
   Screen screen;
   Keyboard keyboard;
   Colours colours;

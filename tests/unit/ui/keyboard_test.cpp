@@ -72,7 +72,6 @@ TEST_F(KeyboardTest, CodesAndLiteralness) {
       {key::kEsc, true, 27, false},
       {0, false, 0, false},              // F11/F12 reach GetKey as 0
       {key::Ctrl('A'), true, 1, false},  // no picker hook enabled
-      {key::Ctrl('S'), true, 19, true},  // the special-character table's stand-in
   };
   for (const auto& c : cases) {
     t.PushKey(c.code, c.typedLiteral);
@@ -80,6 +79,16 @@ TEST_F(KeyboardTest, CodesAndLiteralness) {
     EXPECT_EQ(k.LastKeyLiteral(), c.literal) << int(c.code);
   }
   EXPECT_EQ(t.PendingEvents(), 0u);
+
+  // A keyboard without the pickers: Ctrl-S stays Ctrl-S.
+  platform::HeadlessTerminal plainTerminal;
+  platform::MemoryBudget plainBudget;
+  ui::Screen plainScreen(plainTerminal, plainBudget);
+  char pickerChar = 'F';
+  ui::Keyboard plainKeyboard(plainScreen, pickerChar);
+  plainTerminal.PushKey(key::Ctrl('S'), true);
+  EXPECT_EQ(plainKeyboard.GetKey(), 19);
+  EXPECT_TRUE(plainKeyboard.LastKeyLiteral());
 }
 
 TEST_F(KeyboardTest, CtrlAAsksThePickerOnlyWhenEnabled) {
@@ -103,7 +112,7 @@ TEST_F(KeyboardTest, CtrlAAsksThePickerOnlyWhenEnabled) {
   EXPECT_EQ(k.GetKey(), 130);
   EXPECT_TRUE(k.LastKeyLiteral());
   EXPECT_EQ(seen, 'F');
-  EXPECT_EQ(k.pickerChar, 130);
+  EXPECT_EQ(uint8_t(k.pickerChar), 130);
 
   pick = false;  // left with Esc
   t.PushKey(key::Ctrl('A'), true);
@@ -418,7 +427,8 @@ TEST_F(KeyboardTest, TheResetReactionRunsInTheKeyWait) {
   platform::HeadlessTerminal plainTerminal;
   platform::MemoryBudget plainBudget;
   ui::Screen plainScreen(plainTerminal, plainBudget);
-  ui::Keyboard plainKeyboard(plainScreen);
+  char pickerChar = 'F';
+  ui::Keyboard plainKeyboard(plainScreen, pickerChar);
   plainKeyboard.resetPending = true;
   plainTerminal.PushKey('c', true);
   EXPECT_EQ(plainKeyboard.GetKey(), 'c');
