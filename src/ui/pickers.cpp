@@ -21,7 +21,7 @@ constexpr int kSpecialLeft = 20, kSpecialTop = 7, kSpecialRight = 62, kSpecialBo
 // menus and lists.
 constexpr int kSelectedFg = 15, kSelectedBg = 0;
 
-constexpr int kAsciiCodes = 64;   // shown at a time, 8 rows of 8
+constexpr int kAsciiCodes = 64;  // shown at a time, 8 rows of 8
 constexpr int kLastPage = 192;
 
 // ↑↓←→ (24, 25, 27, 26)
@@ -70,8 +70,7 @@ void TellLines(Ui& ui, std::initializer_list<std::string> lines) {
 
 class SpecialTable {
  public:
-  explicit SpecialTable(Ui& ui)
-      : ui_(ui), screen_(ui.screen), cursor_(ui.pickers.specialCursor) {}
+  explicit SpecialTable(Ui& ui) : ui_(ui), screen_(ui.screen), cursor_(ui.pickers.specialCursor) {}
   KeyCode Run();
 
  private:
@@ -123,8 +122,7 @@ KeyCode SpecialTable::Run() {
   const InputBox& field = ui_.dialogs.inputBox;
   screen_.WriteInWindow(3, 7, field.fieldForeground, field.fieldBackground,
                         " Enter = Übernehmen "_cp);
-  screen_.WriteInWindow(25, 7, field.fieldForeground, field.fieldBackground,
-                        " ESC = Zurück "_cp);
+  screen_.WriteInWindow(25, 7, field.fieldForeground, field.fieldBackground, " ESC = Zurück "_cp);
 
   const PickerState::Cell start = cursor_;
   KeyCode result = 0;
@@ -212,14 +210,14 @@ void AsciiPicker::Draw() {
 }
 
 void AsciiPicker::Help() {
-  TellLines(ui_, {"Hilfe zur ASCII-Zeichen-Auswahl", std::string(40, '\xc4'),
-                  std::string(kArrows) + "...: Auswahlrahmen bewegen          ",
-                  "Bild↑..: Eine Seite nach oben blättern  "_cp,
-                  "Bild↓..: Eine Seite nach unten blättern "_cp,
-                  "Pos1...: An den Anfang springen         ",
-                  "Ende...: An das Ende springen           ",
-                  std::string(kEnterKey) + ".....: Beenden und Zeichen übernehmen "_cp,
-                  "ESC....: Beenden ohne Übernahme         "_cp});
+  TellLines(
+      ui_,
+      {"Hilfe zur ASCII-Zeichen-Auswahl", std::string(40, '\xc4'),
+       std::string(kArrows) + "...: Auswahlrahmen bewegen          ",
+       "Bild↑..: Eine Seite nach oben blättern  "_cp, "Bild↓..: Eine Seite nach unten blättern "_cp,
+       "Pos1...: An den Anfang springen         ", "Ende...: An das Ende springen           ",
+       std::string(kEnterKey) + ".....: Beenden und Zeichen übernehmen "_cp,
+       "ESC....: Beenden ohne Übernahme         "_cp});
 }
 
 void AsciiPicker::FollowCurrent() {
@@ -323,11 +321,17 @@ void AsciiTable::Init(int f, int b, bool withShadow) {
   FrameWindow::Init(56, 4, 74, 22, f, b, 1, "M/ ASCII #     ", true, withShadow);
 }
 
-KeyCode PickSpecialCharacter(Ui& ui) { return SpecialTable(ui).Run(); }
+KeyCode PickSpecialCharacter(Ui& ui) {
+  return SpecialTable(ui).Run();
+}
 
-bool PickAsciiCharacter(Ui& ui, uint8_t& character) { return AsciiPicker(ui).Run(character); }
+bool PickAsciiCharacter(Ui& ui, uint8_t& character) {
+  return AsciiPicker(ui).Run(character);
+}
 
-std::string AsciiPickerHint() { return Hint("ASCII-Zeichen Auswahlbox      "); }
+std::string AsciiPickerHint() {
+  return Hint("ASCII-Zeichen Auswahlbox      ");
+}
 
 void StartPickers(Ui& ui) {
   ui.keyboard.specialCharHook = [&ui] { return PickSpecialCharacter(ui); };

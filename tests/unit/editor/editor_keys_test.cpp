@@ -163,7 +163,9 @@ TEST(EditorKeys, MovementCommands) {
       {{k::kCtrlEnd}, 30, 8},                // highest line
       {{k::kPgUp}, 1, 10},                   // near the top: text begin
       {{k::Ctrl('Q'), 'd'}, 3, 19},          // ^Q D with a lower-case letter
-      {{k::Ctrl('Q'), k::Ctrl('S')}, 3, 5},  // ^Q with the control code of S
+      {{k::Ctrl('Q'), k::Ctrl('D')}, 3, 19},  // ^Q with the control code of D
+      // (Ctrl-S never reaches a prefix: the keyboard opens the special
+      // characters on it.)
   };
   for (const auto& c : cases) {
     test::EditorFixture f;
