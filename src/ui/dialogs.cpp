@@ -63,8 +63,11 @@ void Dialogs::ApplyDialogColours() {
 }
 
 void Dialogs::ApplyDialogShadow(bool on) {
-  // The help window takes the setting too, once it exists.
+  // The help window takes the setting too, once it exists; the ASCII table
+  // takes it like the boxes, so that no window keeps a shadow the user
+  // turned off.
   for (FrameWindow* box : Boxes()) box->SetShadow(on);
+  asciiTable.SetShadow(on);
 }
 
 bool Dialogs::RunAsciiTable(uint8_t& character) {
