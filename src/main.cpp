@@ -1,6 +1,6 @@
 #include <csignal>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 
 #include "app/main_program.h"

@@ -63,7 +63,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   // Defaults, then the configuration file.
   configuration = editor::Configuration{};
   s.SetBrightBackgrounds(true);
-  configuration = editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
+  configuration =
+      editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
 
   ui.dialogs.ApplyDialogColours();

@@ -7,7 +7,11 @@
 namespace app {
 
 int Main(const Options& options, std::ostream& out, const TerminalFactory& openTerminal) {
-  out << "\n" << "RA-Zodo  Version " << "2.03" << "\n" << std::flush;
+  out << "\n"
+      << "RA-Zodo  Version "
+      << "2.03"
+      << "\n"
+      << std::flush;
   platform::MemoryBudget probe(options.memoryLimit);
   if (probe.LargestFreeBlock() < 64000) {
     out << platform::Cp437ToUtf8("Nicht genügend freier Speicher vorhanden!"_cp) << "\n";

@@ -33,7 +33,8 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 // A whole number at the start of the line (leading blanks allowed), within
 // [low, high]; after it, a blank or tab ends the value and the rest of the
 // line is skipped. Nothing otherwise ("7Zwerge", "blau", an empty line).
-std::optional<int> Number(const std::vector<std::string>& lines, std::size_t index, int low, int high) {
+std::optional<int> Number(const std::vector<std::string>& lines, std::size_t index, int low,
+                          int high) {
   if (index >= lines.size()) return std::nullopt;
   const std::string& s = lines[index];
   std::size_t i = 0;
@@ -42,7 +43,8 @@ std::optional<int> Number(const std::vector<std::string>& lines, std::size_t ind
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   std::size_t digits = i;
   long value = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 1000000) value = value * 10 + (s[i++] - '0');
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 1000000)
+    value = value * 10 + (s[i++] - '0');
   if (i == digits) return std::nullopt;
   if (i != s.size() && s[i] != ' ' && s[i] != '\t') return std::nullopt;
   if (negative) value = -value;
@@ -50,7 +52,8 @@ std::optional<int> Number(const std::vector<std::string>& lines, std::size_t ind
   return int(value);
 }
 
-void Take(const std::vector<std::string>& lines, std::size_t index, uint8_t& field, int low, int high) {
+void Take(const std::vector<std::string>& lines, std::size_t index, uint8_t& field, int low,
+          int high) {
   if (auto v = Number(lines, index, low, high)) field = uint8_t(*v);
 }
 

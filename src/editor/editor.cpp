@@ -32,20 +32,30 @@ std::string Editor::SelectFile(const std::string& mask) {
   return name;
 }
 
-void Editor::RestoreStartDirectory() { ui::RestoreStartDirectory(ui); }
+void Editor::RestoreStartDirectory() {
+  ui::RestoreStartDirectory(ui);
+}
 
-std::string Editor::FileBoxHint() const { return ui::FileBoxHint(); }
+std::string Editor::FileBoxHint() const {
+  return ui::FileBoxHint();
+}
 
-void Editor::Tell(const std::string& text) { ui.dialogs.messageBox.Tell(text); }
+void Editor::Tell(const std::string& text) {
+  ui.dialogs.messageBox.Tell(text);
+}
 
 void Editor::TellLines(const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) ui.dialogs.messageBox.SetLine(int(i), lines[i]);
   ui.dialogs.messageBox.Tell();
 }
 
-void Editor::TellLineLimit() { Tell("Der Text darf nicht länger als 9999 Zeilen werden!"_cp); }
+void Editor::TellLineLimit() {
+  Tell("Der Text darf nicht länger als 9999 Zeilen werden!"_cp);
+}
 
-void Editor::TellNotAvailable() { Tell("In dieser Version noch nicht vorhanden!"); }
+void Editor::TellNotAvailable() {
+  Tell("In dieser Version noch nicht vorhanden!");
+}
 
 void Editor::RunFeature(const std::function<void()>& feature) {
   if (feature)
@@ -54,34 +64,51 @@ void Editor::RunFeature(const std::function<void()>& feature) {
     TellNotAvailable();
 }
 
-int Editor::Ask(const std::string& question) { return ui.dialogs.questionBox.AskFromFirst(question); }
+int Editor::Ask(const std::string& question) {
+  return ui.dialogs.questionBox.AskFromFirst(question);
+}
 
 bool Editor::Input(const std::string& prompt, int width, std::string& value, int maxLength) {
   ui.dialogs.inputBox.Ask(prompt, std::string(std::size_t(width), 'X'), value, maxLength);
   return ui.lastExit != 1;
 }
 
-void Editor::ShowWait() { ShowWindow("Bitte warten"); }
-void Editor::HideWait() { HideWindow(); }
+void Editor::ShowWait() {
+  ShowWindow("Bitte warten");
+}
+void Editor::HideWait() {
+  HideWindow();
+}
 
 void Editor::ShowWindow(const std::string& text) {
   ui.dialogs.textBox.Show(text);
   ui.screen.Flush();
 }
 
-void Editor::HideWindow() { ui.dialogs.textBox.Hide(); }
+void Editor::HideWindow() {
+  ui.dialogs.textBox.Hide();
+}
 
-void Editor::ShowKeyLine(const std::string& text) { ui.dialogs.messageLine.Show(text); }
+void Editor::ShowKeyLine(const std::string& text) {
+  ui.dialogs.messageLine.Show(text);
+}
 
-void Editor::PushMessage(const std::string& text) { ui.dialogs.messageLine.Push(text); }
+void Editor::PushMessage(const std::string& text) {
+  ui.dialogs.messageLine.Push(text);
+}
 
-void Editor::PopMessage() { ui.dialogs.messageLine.Pop(); }
+void Editor::PopMessage() {
+  ui.dialogs.messageLine.Pop();
+}
 
-void Editor::PullMenu(int& choice, int& x, int& y, const std::string& title, const std::string& items) {
+void Editor::PullMenu(int& choice, int& x, int& y, const std::string& title,
+                      const std::string& items) {
   ui.menus.PullMenu(choice, x, y, title, items);
 }
 
-void Editor::CloseMenu() { ui.menus.CloseMenu(); }
+void Editor::CloseMenu() {
+  ui.menus.CloseMenu();
+}
 
 void Editor::OnScreenRowsChanged() {
   const auto& c = ui.colours;

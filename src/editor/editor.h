@@ -52,7 +52,7 @@ struct Editor {
   // F5 and ^K A; the ASCII table's current character, one value with it.
   char& fillChar = ui.pickers.asciiChar;
   TextModule textModule;
-  bool leaveEditor = false;  // the loop ends after this key
+  bool leaveEditor = false;    // the loop ends after this key
   bool quitRequested = false;  // Alt-X: leave the editor and the program
 
   SearchState search;

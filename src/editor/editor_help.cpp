@@ -39,7 +39,8 @@ void Show(Editor& ed, const HelpScreen& h) {
       s.WriteAt(bar, row, c.dialogFg, c.dialogBg,
                 std::string(1, char(195)) + std::string(std::size_t(h.right - bar - 1), char(196)));
     } else {
-      s.WriteAt(bar, row, c.dialogFg, c.dialogBg, std::string(1, char(179)) + ui::AlignLeft(right, h.right - bar - 1));
+      s.WriteAt(bar, row, c.dialogFg, c.dialogBg,
+                std::string(1, char(179)) + ui::AlignLeft(right, h.right - bar - 1));
     }
     ++row;
   }
@@ -50,7 +51,12 @@ void Show(Editor& ed, const HelpScreen& h) {
 }
 
 HelpScreen FirstScreen() {
-  return {8, 3, 73, 23, 32, "Hilfe: Editorbefehle (Blockbearbeitung, Druckersteuerung)",
+  return {8,
+          3,
+          73,
+          23,
+          32,
+          "Hilfe: Editorbefehle (Blockbearbeitung, Druckersteuerung)",
           {{"Blockbeginn markier.: Ctrl-KB", "Punktbefehle:"},
            {"Blockende markieren : Ctrl-KK", "                 Ein       Aus"},
            {"Absatz als Block    : Alt-M", "Elite 12cpi      .BE       .EE"},
@@ -72,7 +78,12 @@ HelpScreen FirstScreen() {
 
 HelpScreen SecondScreen() {
   const std::string arrows = "\x1e\x1f\x10\x11";
-  return {3, 3, 77, 23, 37, "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)",
+  return {3,
+          3,
+          77,
+          23,
+          37,
+          "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)",
           {{arrows + "     : Cursor bewegen", "Alt-G   : Wort groß"_cp},
            {"Ctrl-\x10   : Wort rechts", "Alt-K   : Wort klein"},
            {"Ctrl-\x11   : Wort links", "Alt-nnn : ASCII Sonderzeichen"},

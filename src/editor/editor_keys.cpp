@@ -21,9 +21,13 @@ namespace {
 
 constexpr ui::KeyCode kLeave = 255;
 
-bool IsBlankChar(char c) { return c == ' '; }
+bool IsBlankChar(char c) {
+  return c == ' ';
+}
 
-int TrimmedLength(const std::string& line) { return int(TrimRightBlanks(line).size()); }
+int TrimmedLength(const std::string& line) {
+  return int(TrimRightBlanks(line).size());
+}
 
 // Result of one dispatch: leave the editor, or type the key after all.
 enum class After { Nothing, Type, Leave };
@@ -52,7 +56,8 @@ void JoinNext(Editor& ed) {
   if (ed.store.IsBlank(st.cursorLine)) {
     ed.store.DeleteLines(st.cursorLine, 1);
   } else {
-    PutJoined(ed, st.cursorLine, JoinTexts(ed.store.Stored(st.cursorLine), ed.store.Get(st.cursorLine + 1)));
+    PutJoined(ed, st.cursorLine,
+              JoinTexts(ed.store.Stored(st.cursorLine), ed.store.Get(st.cursorLine + 1)));
   }
   RedrawTextArea(ed);
 }
@@ -203,10 +208,22 @@ void PickFillCharacter(Editor& ed) {
 After Dispatch(Editor& ed, ui::KeyCode key) {
   auto& st = ed.state;
   switch (key) {
-    case k::kLeft: case k::kMouseLeft: --st.cursorColumn; break;
-    case k::kRight: case k::kMouseRight: ++st.cursorColumn; break;
-    case k::kUp: case k::kMouseUp: --st.cursorLine; break;
-    case k::kDown: case k::kMouseDown: ++st.cursorLine; break;
+    case k::kLeft:
+    case k::kMouseLeft:
+      --st.cursorColumn;
+      break;
+    case k::kRight:
+    case k::kMouseRight:
+      ++st.cursorColumn;
+      break;
+    case k::kUp:
+    case k::kMouseUp:
+      --st.cursorLine;
+      break;
+    case k::kDown:
+    case k::kMouseDown:
+      ++st.cursorLine;
+      break;
     case k::kCtrlLeft: {
       std::string s = ed.store.Get(st.cursorLine);
       int c = st.cursorColumn;
@@ -225,20 +242,41 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
       if (c <= len) st.cursorColumn = c;
       break;
     }
-    case k::kHome: QuickPrefix(ed, 'S'); break;
-    case k::kEnd: QuickPrefix(ed, 'D'); break;
-    case k::kPgUp: case k::Ctrl('R'): PageUp(ed); break;
-    case k::kPgDn: case k::Ctrl('C'): PageDown(ed); break;
-    case k::kCtrlHome: case k::kCtrlPgUp: QuickPrefix(ed, 'R'); break;
-    case k::kCtrlEnd: case k::kCtrlPgDn: QuickPrefix(ed, 'C'); break;
+    case k::kHome:
+      QuickPrefix(ed, 'S');
+      break;
+    case k::kEnd:
+      QuickPrefix(ed, 'D');
+      break;
+    case k::kPgUp:
+    case k::Ctrl('R'):
+      PageUp(ed);
+      break;
+    case k::kPgDn:
+    case k::Ctrl('C'):
+      PageDown(ed);
+      break;
+    case k::kCtrlHome:
+    case k::kCtrlPgUp:
+      QuickPrefix(ed, 'R');
+      break;
+    case k::kCtrlEnd:
+    case k::kCtrlPgDn:
+      QuickPrefix(ed, 'C');
+      break;
     case k::Ctrl('W'):
       if (st.topLine > 1 && st.cursorLine < st.topLine + ed.LastTextRow() - 3) ScrollUpOne(ed);
       break;
     case k::Ctrl('Z'):
       if (st.topLine < st.cursorLine) ScrollDownOne(ed);
       break;
-    case k::kTab: Tab(ed); break;
-    case k::kEnter: case k::kMouseLeftButton: NewLine(ed); break;
+    case k::kTab:
+      Tab(ed);
+      break;
+    case k::kEnter:
+    case k::kMouseLeftButton:
+      NewLine(ed);
+      break;
     case k::kBackspace:
       if (st.cursorColumn > 1) {
         --st.cursorColumn;
@@ -256,7 +294,9 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
         JoinNext(ed);
       }
       break;
-    case k::Ctrl('T'): DeleteWord(ed); break;
+    case k::Ctrl('T'):
+      DeleteWord(ed);
+      break;
     case k::Ctrl('N'):
       if (!ed.store.InsertLines(st.cursorLine, 1)) ed.TellLineLimit();
       RedrawTextArea(ed);
@@ -269,18 +309,29 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
       st.overwrite = !st.overwrite;
       DrawKeyLine(ed);
       break;
-    case k::Ctrl('U'): return After::Type;
-    case k::Ctrl('B'): ReformatCursorLine(ed); break;
+    case k::Ctrl('U'):
+      return After::Type;
+    case k::Ctrl('B'):
+      ReformatCursorLine(ed);
+      break;
     case k::Ctrl('L'):
       if (st.cursorLine < kMaxLines) ++st.cursorLine;
       Find(ed, false);
       CentreCursor(ed);
       RedrawTextArea(ed);
       break;
-    case k::Ctrl('K'): BlockPrefix(ed); break;
-    case k::Ctrl('Q'): QuickPrefix(ed); break;
-    case k::Ctrl('O'): FormatPrefix(ed); break;
-    case k::F(1): ShowEditorHelp(ed); break;
+    case k::Ctrl('K'):
+      BlockPrefix(ed);
+      break;
+    case k::Ctrl('Q'):
+      QuickPrefix(ed);
+      break;
+    case k::Ctrl('O'):
+      FormatPrefix(ed);
+      break;
+    case k::F(1):
+      ShowEditorHelp(ed);
+      break;
     case k::F(2):
       SaveAll(ed);
       DrawKeyLine(ed);
@@ -291,15 +342,32 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
       DrawKeyLine(ed);
       RedrawTextArea(ed);
       break;
-    case k::AltF(3): PickListLoad(ed); break;
-    case k::CtrlF(3): StartTextModule(ed); break;
-    case k::F(5): return After::Type;
-    case k::CtrlF(5): PickFillCharacter(ed); break;
-    case k::AltF(9): ToggleTallScreen(ed); break;
-    case k::AltLetter('G'): ChangeWordCase(ed, true); break;
-    case k::AltLetter('K'): ChangeWordCase(ed, false); break;
-    case k::AltLetter('W'): MarkWord(ed); break;
-    case k::AltLetter('M'): MarkParagraph(ed); break;
+    case k::AltF(3):
+      PickListLoad(ed);
+      break;
+    case k::CtrlF(3):
+      StartTextModule(ed);
+      break;
+    case k::F(5):
+      return After::Type;
+    case k::CtrlF(5):
+      PickFillCharacter(ed);
+      break;
+    case k::AltF(9):
+      ToggleTallScreen(ed);
+      break;
+    case k::AltLetter('G'):
+      ChangeWordCase(ed, true);
+      break;
+    case k::AltLetter('K'):
+      ChangeWordCase(ed, false);
+      break;
+    case k::AltLetter('W'):
+      MarkWord(ed);
+      break;
+    case k::AltLetter('M'):
+      MarkParagraph(ed);
+      break;
     case k::AltLetter('F'): {
       int first = 0, last = 0;
       if (ParagraphAtCursor(ed, first, last)) FormatBlock(ed, first, last, false);
@@ -307,9 +375,15 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
       RedrawTextArea(ed);
       break;
     }
-    case k::AltLetter('R'): FrameBlock(ed); break;
-    case k::AltLetter('D'): InsertAtCursor(ed, DateText(ed.ui.screen.GetClock().Now()), 9); break;
-    case k::AltLetter('Z'): InsertAtCursor(ed, TimeOfDayText(ed.ui.screen.GetClock().Now()), 9); break;
+    case k::AltLetter('R'):
+      FrameBlock(ed);
+      break;
+    case k::AltLetter('D'):
+      InsertAtCursor(ed, DateText(ed.ui.screen.GetClock().Now()), 9);
+      break;
+    case k::AltLetter('Z'):
+      InsertAtCursor(ed, TimeOfDayText(ed.ui.screen.GetClock().Now()), 9);
+      break;
     case k::AltLetter('S'):
       ed.RunFeature(ed.controlCodeMenu);
       RedrawTextArea(ed);
@@ -318,11 +392,15 @@ After Dispatch(Editor& ed, ui::KeyCode key) {
       ed.RunFeature(ed.addressModule);
       DrawKeyLine(ed);
       break;
-    case k::kEsc: case k::kF10: case k::kMouseRightButton: return After::Leave;
+    case k::kEsc:
+    case k::kF10:
+    case k::kMouseRightButton:
+      return After::Leave;
     case k::AltLetter('X'):
       ed.quitRequested = true;
       return After::Leave;
-    default: break;
+    default:
+      break;
   }
   return After::Nothing;
 }
@@ -465,7 +543,9 @@ void QuickPrefix(Editor& ed, ui::KeyCode second) {
   auto& st = ed.state;
   ui::KeyCode key = second ? second : ReadPrefixKey(ed, "^Q");
   switch (PrefixLetter(key)) {
-    case 'A': Replace(ed); break;
+    case 'A':
+      Replace(ed);
+      break;
     case 'B':
     case 'K':
       if (!st.HasBlock()) {
@@ -492,7 +572,8 @@ void QuickPrefix(Editor& ed, ui::KeyCode second) {
       CentreCursor(ed);
       break;
     case 'L':
-      if (ed.restoreBuffer != std::string(1, char(255))) ed.store.Put(st.cursorLine, ed.restoreBuffer);
+      if (ed.restoreBuffer != std::string(1, char(255)))
+        ed.store.Put(st.cursorLine, ed.restoreBuffer);
       break;
     case 'R':
       st.cursorLine = 1;
@@ -509,7 +590,8 @@ void QuickPrefix(Editor& ed, ui::KeyCode second) {
       ed.store.Put(st.cursorLine, s.substr(0, std::size_t(st.cursorColumn - 1)));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   RedrawTextArea(ed);
 }
@@ -517,12 +599,23 @@ void QuickPrefix(Editor& ed, ui::KeyCode second) {
 void FormatPrefix(Editor& ed, ui::KeyCode second) {
   ui::KeyCode key = second ? second : ReadPrefixKey(ed, "^O");
   switch (PrefixLetter(key)) {
-    case 'C': CentreCursorLine(ed); break;
-    case 'M': JustifyCursorLine(ed); break;
-    case 'L': SetLeftMargin(ed); break;
-    case 'R': SetRightMargin(ed); break;
-    case 'X': SwitchJustification(ed); break;
-    default: break;
+    case 'C':
+      CentreCursorLine(ed);
+      break;
+    case 'M':
+      JustifyCursorLine(ed);
+      break;
+    case 'L':
+      SetLeftMargin(ed);
+      break;
+    case 'R':
+      SetRightMargin(ed);
+      break;
+    case 'X':
+      SwitchJustification(ed);
+      break;
+    default:
+      break;
   }
 }
 

@@ -31,7 +31,7 @@ struct Joined {
 };
 Joined JoinTexts(const std::string& first, const std::string& second);
 
-std::string DateText(const platform::LocalTime& t);  // DD.MM.YY
+std::string DateText(const platform::LocalTime& t);       // DD.MM.YY
 std::string TimeOfDayText(const platform::LocalTime& t);  // HH:MM:SS
 
 }  // namespace editor

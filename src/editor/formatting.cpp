@@ -116,19 +116,20 @@ void WrapWord(Editor& ed) {
 }
 
 void ReformatCursorLine(Editor& ed) {
-  ed.store.Put(ed.state.cursorLine, SqueezeLineFitting(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin));
+  ed.store.Put(ed.state.cursorLine,
+               SqueezeLineFitting(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin));
   DrawCursorLine(ed);
 }
 
 void JustifyCursorLine(Editor& ed) {
-  ed.store.Put(ed.state.cursorLine,
-               JustifyLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin, ed.state.rightMargin));
+  ed.store.Put(ed.state.cursorLine, JustifyLine(ed.store.Get(ed.state.cursorLine),
+                                                ed.state.leftMargin, ed.state.rightMargin));
   DrawCursorLine(ed);
 }
 
 void CentreCursorLine(Editor& ed) {
-  ed.store.Put(ed.state.cursorLine,
-               CentreLine(ed.store.Get(ed.state.cursorLine), ed.state.leftMargin, ed.state.rightMargin));
+  ed.store.Put(ed.state.cursorLine, CentreLine(ed.store.Get(ed.state.cursorLine),
+                                               ed.state.leftMargin, ed.state.rightMargin));
   DrawCursorLine(ed);
 }
 
@@ -230,11 +231,13 @@ bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
   // it ends the paragraph.
   if (current > 0 && TrimRightBlanks(work[std::size_t(current)]).empty()) --current;
   const int used = current + 1;
-  work[std::size_t(current)] = TrimRightBlanks(SqueezeLine(work[std::size_t(current)], lm).line) + kParagraphMark;
+  work[std::size_t(current)] =
+      TrimRightBlanks(SqueezeLine(work[std::size_t(current)], lm).line) + kParagraphMark;
 
   const int blockLines = e - b + 1;
   // The formatted lines must fit below line 9999, and so must the text after them.
-  if (b + used - 1 > kMaxLines || (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines))) {
+  if (b + used - 1 > kMaxLines ||
+      (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines))) {
     if (showWait) ed.HideWait();
     ed.TellLineLimit();
     return false;

@@ -26,18 +26,18 @@ std::string CentreLine(std::string_view text, int left, int right);
 int LongestWord(std::string_view text);
 
 // Editor commands.
-void WrapWord(Editor& ed);          // after typing made the cursor column right margin + 1
+void WrapWord(Editor& ed);            // after typing made the cursor column right margin + 1
 void ReformatCursorLine(Editor& ed);  // Ctrl-B
 void JustifyCursorLine(Editor& ed);   // ^O M
 void CentreCursorLine(Editor& ed);    // ^O C
 // Formats lines b..e into one justified paragraph; `needsBlock` for ^K F.
 // False when a message refused it (nothing changed).
 bool FormatBlock(Editor& ed, int b, int e, bool needsBlock);
-void FormatBlockCommand(Editor& ed);      // ^K F
-void ReformatBlockLines(Editor& ed);      // ^K N
-void CentreBlockLines(Editor& ed);        // ^K Z
-void SetLeftMargin(Editor& ed);           // ^O L
-void SetRightMargin(Editor& ed);          // ^O R
-void SwitchJustification(Editor& ed);     // ^O X
+void FormatBlockCommand(Editor& ed);   // ^K F
+void ReformatBlockLines(Editor& ed);   // ^K N
+void CentreBlockLines(Editor& ed);     // ^K Z
+void SetLeftMargin(Editor& ed);        // ^O L
+void SetRightMargin(Editor& ed);       // ^O R
+void SwitchJustification(Editor& ed);  // ^O X
 
 }  // namespace editor

@@ -61,7 +61,9 @@ const std::string& LineStore::Stored(int n) const {
   return lines_[std::size_t(n)];
 }
 
-std::string LineStore::Get(int n) const { return PadLine(Stored(n)); }
+std::string LineStore::Get(int n) const {
+  return PadLine(Stored(n));
+}
 
 bool LineStore::Put(int n, std::string_view text) {
   if (n < 1 || n >= int(lines_.size())) return false;
@@ -111,7 +113,8 @@ void LineStore::Move(int s, int t) {
 }
 
 void LineStore::RotateLines(int first, int middle, int last) {
-  if (first < 1 || last > kMaxLines || last >= int(lines_.size()) || middle < first || middle > last + 1)
+  if (first < 1 || last > kMaxLines || last >= int(lines_.size()) || middle < first ||
+      middle > last + 1)
     return;
   auto base = lines_.begin();
   std::rotate(base + first, base + middle, base + last + 1);

@@ -20,14 +20,17 @@ std::string Items(int width, std::initializer_list<std::string> items) {
   std::string list;
   for (const std::string& item : items) {
     std::string padded = ui::AlignLeft(item, width);
-    if (!item.empty() && item.back() == kArrow) padded = ui::AlignLeft(item.substr(0, item.size() - 1), width - 1) + kArrow;
+    if (!item.empty() && item.back() == kArrow)
+      padded = ui::AlignLeft(item.substr(0, item.size() - 1), width - 1) + kArrow;
     list += padded + "\\";
   }
   list += '\0';
   return list;
 }
 
-void Run(const std::function<void()>& f, Editor& ed) { ed.RunFeature(f); }
+void Run(const std::function<void()>& f, Editor& ed) {
+  ed.RunFeature(f);
+}
 
 void NewText(Editor& ed) {
   UnsavedChangesWarning(ed);
@@ -44,10 +47,18 @@ void BlockMenu(Editor& ed, MainMenu& m) {
   ed.CloseMenu();
   static constexpr char kLetters[] = "BK?XYCVFNZ?HRW";
   switch (choice) {
-    case 3: RunEditorCommand(ed, k::AltLetter('M')); break;
-    case 11: RunEditorCommand(ed, k::AltLetter('R')); break;
-    case 15: ed.TellNotAvailable(); break;
-    case 16: m.toEditor = false; break;
+    case 3:
+      RunEditorCommand(ed, k::AltLetter('M'));
+      break;
+    case 11:
+      RunEditorCommand(ed, k::AltLetter('R'));
+      break;
+    case 15:
+      ed.TellNotAvailable();
+      break;
+    case 16:
+      m.toEditor = false;
+      break;
     default:
       if (choice >= 1 && choice <= 14) BlockPrefix(ed, ui::KeyCode(kLetters[choice - 1]));
   }
@@ -71,14 +82,29 @@ void FormatMenu(Editor& ed, MainMenu& m) {
   ed.PullMenu(choice, m.subColumn, m.subRow, "M,[ Formatieren ]", FormatMenuItems());
   ed.CloseMenu();
   switch (choice) {
-    case 1: FormatPrefix(ed, 'C'); break;
-    case 2: FormatPrefix(ed, 'M'); break;
-    case 3: RunEditorCommand(ed, k::Ctrl('B')); break;
-    case 4: RunEditorCommand(ed, k::AltLetter('F')); break;
-    case 5: FormatPrefix(ed, 'L'); break;
-    case 6: FormatPrefix(ed, 'R'); break;
-    case 7: ed.TellNotAvailable(); break;
-    default: m.toEditor = false;
+    case 1:
+      FormatPrefix(ed, 'C');
+      break;
+    case 2:
+      FormatPrefix(ed, 'M');
+      break;
+    case 3:
+      RunEditorCommand(ed, k::Ctrl('B'));
+      break;
+    case 4:
+      RunEditorCommand(ed, k::AltLetter('F'));
+      break;
+    case 5:
+      FormatPrefix(ed, 'L');
+      break;
+    case 6:
+      FormatPrefix(ed, 'R');
+      break;
+    case 7:
+      ed.TellNotAvailable();
+      break;
+    default:
+      m.toEditor = false;
   }
 }
 
@@ -96,16 +122,26 @@ void LetterMenu(Editor& ed, MainMenu& m) {
         Run(m.selectAddress, ed);
         DrawKeyLine(ed);
         break;
-      case 3: Run(m.formLettersFromCards, ed); break;
+      case 3:
+        Run(m.formLettersFromCards, ed);
+        break;
       case 4: {
         std::string name = m.dataFileName;
         if (ed.Input("Name der Daten-Datei:", 60, name, 79)) m.dataFileName = name;
         break;
       }
-      case 5: Run(m.formLettersFromFile, ed); break;
-      case 6: Run(m.choosePrinter, ed); break;
-      case 7: Run(m.editPrinterDriver, ed); break;
-      case 8: Run(m.loadLetterhead, ed); break;
+      case 5:
+        Run(m.formLettersFromFile, ed);
+        break;
+      case 6:
+        Run(m.choosePrinter, ed);
+        break;
+      case 7:
+        Run(m.editPrinterDriver, ed);
+        break;
+      case 8:
+        Run(m.loadLetterhead, ed);
+        break;
       default:
         m.toEditor = false;
         return;
@@ -116,58 +152,81 @@ void LetterMenu(Editor& ed, MainMenu& m) {
 // One main menu choice.
 void Dispatch(Editor& ed, MainMenu& m, int choice, bool escaped) {
   switch (choice) {
-    case 1: break;
+    case 1:
+      break;
     case 2:
       UnsavedChangesWarning(ed);
       LoadTextWithPrompt(ed);
       break;
-    case 3: RunEditorCommand(ed, k::AltF(3)); break;
-    case 4: SaveText(ed, true, 1, ed.store.highest, FileFormat::Text); break;
-    case 5: SaveText(ed, true, 1, ed.store.highest, FileFormat::Export); break;
+    case 3:
+      RunEditorCommand(ed, k::AltF(3));
+      break;
+    case 4:
+      SaveText(ed, true, 1, ed.store.highest, FileFormat::Text);
+      break;
+    case 5:
+      SaveText(ed, true, 1, ed.store.highest, FileFormat::Export);
+      break;
     case 6:
       UnsavedChangesWarning(ed);
       ed.ClearText();
       RunEditorCommand(ed, k::CtrlF(3));
       break;
-    case 7: Run(ed.printText, ed); break;
-    case 8: RunEditorCommand(ed, k::CtrlF(3)); break;
-    case 9: BlockMenu(ed, m); break;
-    case 10: CursorMenu(ed, m); break;
-    case 11: FormatMenu(ed, m); break;
+    case 7:
+      Run(ed.printText, ed);
+      break;
+    case 8:
+      RunEditorCommand(ed, k::CtrlF(3));
+      break;
+    case 9:
+      BlockMenu(ed, m);
+      break;
+    case 10:
+      CursorMenu(ed, m);
+      break;
+    case 11:
+      FormatMenu(ed, m);
+      break;
     case 12:
       m.helpContext = 6;
       Run(ed.controlCodeMenu, ed);
       break;
-    case 13: LetterMenu(ed, m); break;
-    case 14: NewText(ed); break;
-    case 15: Run(ed.addressModule, ed); break;
+    case 13:
+      LetterMenu(ed, m);
+      break;
+    case 14:
+      NewText(ed);
+      break;
+    case 15:
+      Run(ed.addressModule, ed);
+      break;
     case 16:
       if (!escaped) m.quit = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
 std::string MainMenuItems() {
-  return Items(19, {"Editieren", "Laden          (F3)", "Pick-Liste (Alt-F3)", "Speichern      (F2)",
-                    "dTp speichern", "dtP laden", "Drucken", "Textbaustein  (^F3)",
-                    std::string("Blockbefehle") + kArrow, std::string("Cursor") + kArrow,
-                    std::string("foRmatieren") + kArrow, std::string("steUercodes") + kArrow,
-                    std::string("brIef/Drucker") + kArrow, "Neu", "Adressenverwaltung",
-                    "Quit          Alt-X"});
+  return Items(19, {"Editieren", "Laden          (F3)", "Pick-Liste (Alt-F3)",
+                    "Speichern      (F2)", "dTp speichern", "dtP laden", "Drucken",
+                    "Textbaustein  (^F3)", std::string("Blockbefehle") + kArrow,
+                    std::string("Cursor") + kArrow, std::string("foRmatieren") + kArrow,
+                    std::string("steUercodes") + kArrow, std::string("brIef/Drucker") + kArrow,
+                    "Neu", "Adressenverwaltung", "Quit          Alt-X"});
 }
 
 std::string BlockMenuItems() {
-  return Items(25, {"beginn markieren    (^kB)", "ende markieren      (^kK)",
-                    "absatz markieren  (alt-M)", "erweitern           (^kX)",
-                    "löschen             (^kY)"_cp, "kopieren            (^kC)",
-                    "verschieben         (^kV)", "formatieren         (^kF)",
-                    "re-formatieren      (^kN)", "zentrieren          (^kZ)",
-                    "umrahmem          (Alt-R)", "block aufheben      (^kH)",
-                    "block laden         (^kR)", "block speichern     (^kW)", "linien zeichnen",
-                    "zurück                ESC"_cp});
+  return Items(
+      25, {"beginn markieren    (^kB)", "ende markieren      (^kK)", "absatz markieren  (alt-M)",
+           "erweitern           (^kX)", "löschen             (^kY)"_cp, "kopieren            (^kC)",
+           "verschieben         (^kV)", "formatieren         (^kF)", "re-formatieren      (^kN)",
+           "zentrieren          (^kZ)", "umrahmem          (Alt-R)", "block aufheben      (^kH)",
+           "block laden         (^kR)", "block speichern     (^kW)", "linien zeichnen",
+           "zurück                ESC"_cp});
 }
 
 std::string CursorMenuItems() {
@@ -177,10 +236,10 @@ std::string CursorMenuItems() {
 }
 
 std::string FormatMenuItems() {
-  return Items(26, {"zeile zentrieren     (^oC)", "zeile formatieren    (^oM)",
-                    "zeile reformatieren   (^B)", "absatz formatieren (alt-F)",
-                    "linken rand setzen   (^oL)", "rechten rand setzen  (^oR)",
-                    "automatik blocksatz", "zurück                 ESC"_cp});
+  return Items(
+      26, {"zeile zentrieren     (^oC)", "zeile formatieren    (^oM)", "zeile reformatieren   (^B)",
+           "absatz formatieren (alt-F)", "linken rand setzen   (^oL)", "rechten rand setzen  (^oR)",
+           "automatik blocksatz", "zurück                 ESC"_cp});
 }
 
 std::string LetterMenuItems() {

@@ -19,8 +19,8 @@ struct MainMenu {
 
   // Commands of the letter and printer parts; empty ones answer "In dieser
   // Version noch nicht vorhanden!".
-  std::function<void()> createLetterhead, selectAddress, formLettersFromCards,
-      formLettersFromFile, choosePrinter, editPrinterDriver, loadLetterhead;
+  std::function<void()> createLetterhead, selectAddress, formLettersFromCards, formLettersFromFile,
+      choosePrinter, editPrinterDriver, loadLetterhead;
   // The help viewer (menu number, item number); nothing until it exists.
   std::function<void(int, int)> showHelp;
   // Printer status checks start afresh on every menu cycle.

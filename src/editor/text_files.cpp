@@ -15,7 +15,9 @@ namespace {
 
 constexpr char kCancel = 27;
 
-std::string Shown(const std::string& name) { return platform::FileNamePart(name); }
+std::string Shown(const std::string& name) {
+  return platform::FileNamePart(name);
+}
 
 bool HasWildcard(const std::string& name) {
   return name.find_first_of("?*") != std::string::npos;
@@ -68,7 +70,9 @@ void TellRecovery(Editor& ed) {
   ed.TellLines(lines);
 }
 
-std::string DropExtension(const std::string& name) { return platform::WithoutExtension(name); }
+std::string DropExtension(const std::string& name) {
+  return platform::WithoutExtension(name);
+}
 
 }  // namespace
 
@@ -111,7 +115,9 @@ ReadResult ReadTextFile(std::FILE* f, int maxLines) {
   return r;
 }
 
-std::string TextFileLine(const std::string& line) { return TrimRightBlanks(line) + "\r\n"; }
+std::string TextFileLine(const std::string& line) {
+  return TrimRightBlanks(line) + "\r\n";
+}
 
 std::string ExportFileLine(const std::string& line, bool squeeze) {
   std::string s = squeeze ? SqueezeLine(line, 1).line : line;
@@ -285,7 +291,8 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   } else if (!platform::MakeBackup(name)) {
     ok = false;
     reason = "Die Sicherungskopie (.BAK) konnte nicht angelegt werden."_cp;
-  } else if (std::rename(platform::NativePath(work).c_str(), platform::NameToNative(name).c_str()) != 0) {
+  } else if (std::rename(platform::NativePath(work).c_str(),
+                         platform::NameToNative(name).c_str()) != 0) {
     ok = false;
     reason = "Die Datei konnte nicht ersetzt werden."_cp;
   }
@@ -307,11 +314,14 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   return true;
 }
 
-void SaveAll(Editor& ed) { SaveText(ed, false, 1, ed.store.highest, FileFormat::Text); }
+void SaveAll(Editor& ed) {
+  SaveText(ed, false, 1, ed.store.highest, FileFormat::Text);
+}
 
 void UnsavedChangesWarning(Editor& ed) {
   if (ed.store.unchanged) return;
-  if (ed.Ask("WARNUNG: \"" + Shown(ed.state.documentName) + "\" wurde verändert! Speichern?"_cp) == 1)
+  if (ed.Ask("WARNUNG: \"" + Shown(ed.state.documentName) + "\" wurde verändert! Speichern?"_cp) ==
+      1)
     SaveAll(ed);
 }
 
