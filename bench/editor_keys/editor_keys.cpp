@@ -12,6 +12,7 @@
 //   cmake -S . -B build-bench -DRAZODO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target editor_keys && build-bench/bench/editor_keys/editor_keys
 #include "../support/pty_sink.h"
+#include "../support/sample_letter.h"
 #include "editor/editor_keys.h"
 
 #include <benchmark/benchmark.h>
@@ -79,26 +80,10 @@ struct Session {
 
   // A letter of `lines` lines, the cursor at (line, column).
   void Document(int lines, int line, int column, bool overwrite) {
-    static const char* const kText[] = {
-        "Sehr geehrte Damen und Herren,",
-        "",
-        "wir bedanken uns f\x81r Ihre Anfrage vom 12. M\x84rz und senden Ihnen",
-        "anbei unser Angebot \x81"
-        "ber die Lieferung von 250 St\x81"
-        "ck",
-        "Aktenordnern in den Farben blau, gr\x81n und grau.",
-        "",
-        "Die Preise verstehen sich zuz\x81glich der gesetzlichen",
-        "Mehrwertsteuer. Bei Abnahme der gesamten Menge gew\x84hren wir",
-        "einen Rabatt von 3 %.",
-        "",
-        "Mit freundlichen Gr\x81\xE1"
-        "en",
-    };
     auto& ed = app->editor;
     ed.ClearText();
     for (int n = 1; n <= lines; ++n) {
-      std::string text = kText[(n - 1) % 11];
+      std::string text = kSampleLetter[(n - 1) % kSampleLetterLines];
       if (!text.empty()) text = "         " + text + " (" + std::to_string(n) + ")";
       ed.store.Put(n, text);
     }

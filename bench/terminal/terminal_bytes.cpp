@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/pty_sink.h"
+#include "../support/sample_letter.h"
 #include "platform/console_terminal.h"
 
 namespace {
@@ -31,23 +32,6 @@ void Write(CellGrid& g, int col, int row, uint8_t attr, const std::string& text)
   int i = (row - 1) * 80 + (col - 1);
   for (unsigned char c : text) g.Set(i++, Cell{c, attr});
 }
-
-const char* kText[] = {
-    "Sehr geehrte Damen und Herren,",
-    "",
-    "wir bedanken uns f\x81r Ihre Anfrage vom 12. M\x84rz und senden Ihnen",
-    "anbei unser Angebot \x81"
-    "ber die Lieferung von 250 St\x81"
-    "ck",
-    "Aktenordnern in den Farben blau, gr\x81n und grau.",
-    "",
-    "Die Preise verstehen sich zuz\x81glich der gesetzlichen",
-    "Mehrwertsteuer. Bei Abnahme der gesamten Menge gew\x84hren wir",
-    "einen Rabatt von 3 %.",
-    "",
-    "Mit freundlichen Gr\x81\xE1"
-    "en",
-};
 
 // The editor's picture: status line, ruler, text, key line.
 struct EditorPicture {
@@ -66,7 +50,7 @@ struct EditorPicture {
       // Every line differs from the others (a line number at its end), as
       // the lines of a real document mostly do.
       int n = (topLine + r) % 13;
-      std::string s = n < 11 ? kText[n] : "";
+      std::string s = n < kSampleLetterLines ? kSampleLetter[n] : "";
       if (!s.empty()) s += "  (" + std::to_string(topLine + r + 1) + ")";
       s.resize(80, ' ');
       Write(g, 1, 3 + r, 0x17, s);

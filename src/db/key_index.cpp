@@ -414,13 +414,20 @@ KeyIndex::~KeyIndex() {
   DropSlots(*this);
 }
 
-void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
-  Database& db = Db(x);
-  AllocatePageCache(db);
+namespace {
+// Before a create or open: the cache exists, the handle holds nothing.
+void Reset(KeyIndex& x) {
+  AllocatePageCache(Db(x));
   DropSlots(x);
   x.keyLength = 0;
   x.root = 0;
   x.pathLength = 0;
+}
+}  // namespace
+
+void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
+  Database& db = Db(x);
+  Reset(x);
   db.dbStatus = int16_t(CreateFileOnly(x.file, name, PageSize(keyLength)));
   if (keyLength > kMaxKeyLength || keyLength < 1) db.dbStatus = kKeyTooLong;
   CheckDbStatus(db, x.file, 0);
@@ -431,11 +438,7 @@ void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
 
 void OpenIndex(KeyIndex& x, std::string_view name, int keyLength) {
   Database& db = Db(x);
-  AllocatePageCache(db);
-  DropSlots(x);
-  x.keyLength = 0;
-  x.root = 0;
-  x.pathLength = 0;
+  Reset(x);
   const int code = OpenFileOnly(x.file, name, PageSize(keyLength));
   if (code != 0) {
     db.dbStatus = int16_t(code);
