@@ -99,7 +99,7 @@ TEST(Hilfwerk, FaultsAreNamedWithFileAndLine) {
       {"51 characters", "* 1 1\n" + longLine + "\n", 2, "51 Zeichen, erlaubt sind 50"},
       {"a character CP437 lacks", "* 1 1\nPreis 5 €\n", 2, "U+20AC \"€\""},
       {"a tab", "* 1 1\na\tb\n", 2, "U+0009 gibt es in Codepage 437 nicht"},
-      {"not UTF-8", "* 1 1\nGr\xF6\xDFe\n", 2, "kein gültiges UTF-8"},
+      {"not UTF-8", "* 1 1\nGr\xF6\xDF" "e\n", 2, "kein gültiges UTF-8"},
       {"a marker without two numbers", "*1 1\n", 1, "zwei rechtsbündigen Zahlen"},
       {"a text line beginning with *", "* 1 1\n*.TXT zeigt alle\n", 2, "Leerstelle davor"},
       {"leading zeros", "*0101\n", 1, "zwei rechtsbündigen Zahlen"},
