@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "platform/cp437.h"
@@ -29,18 +28,14 @@ struct Topic {
   int count = 0;
 };
 
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-bool ReadRecord(std::FILE* f, help::Record& r) {
-  return std::fread(r.data(), 1, r.size(), f) == r.size();
+bool ReadRecord(platform::File& f, help::Record& r) {
+  std::size_t got = 0;
+  return f.Read(r.data(), r.size(), got) == 0 && got == r.size();
 }
 
 // Reads the topic of `key` ("* 0 0": from the first record on). False when the
 // file has no such topic.
-bool ReadTopic(std::FILE* f, const std::string& key, Topic& topic) {
+bool ReadTopic(platform::File& f, const std::string& key, Topic& topic) {
   help::Record r;
   if (key != help::TopicKey(0, 0)) {
     bool found = false;
@@ -194,12 +189,14 @@ void ShowHelp(Ui& ui, int menu, int item) {
   }
   auto topic = std::make_unique<Topic>();
   {
-    File f(std::fopen(platform::NativePath(name).c_str(), "rb"));
-    if (!f) {
+    platform::File f;
+    if (ui.files->Open(platform::NativePath(name), platform::OpenOptions::ForReading(), f) != 0) {
       box.Tell("Hilfedatei kann nicht gefunden werden!");
       return;
     }
-    if (!ReadTopic(f.get(), key, *topic)) {
+    const bool found = ReadTopic(f, key, *topic);
+    f.Close();
+    if (!found) {
       box.Tell("Es ist kein Hilfetext definiert!");
       return;
     }
