@@ -221,7 +221,8 @@ void Memo::CopyToClipboard() {
   for (auto& entry : memo_.clipboard) entry.clear();
   const MemoBlock& b = memo_.block;
   if (!b.Exists()) return;
-  const int last = std::min({b.endLine, TextAreaState::kLines, b.beginLine + MemoState::kClipboardLines - 2});
+  const int last =
+      std::min({b.endLine, TextAreaState::kLines, b.beginLine + MemoState::kClipboardLines - 2});
   const int width = std::min(b.endColumn, kLen) - b.beginColumn + 1;
   for (int l = b.beginLine; l <= last; ++l)
     memo_.clipboard[std::size_t(l - b.beginLine)] =
@@ -234,14 +235,12 @@ void Memo::Paste() {
   int count = 0;
   for (const std::string& entry : memo_.clipboard) {
     if (entry.empty()) break;
-    for (std::size_t j = 0; j < entry.size(); ++j)
-      Set(line_ + count, column_ + int(j), entry[j]);
+    for (std::size_t j = 0; j < entry.size(); ++j) Set(line_ + count, column_ + int(j), entry[j]);
     ++count;
   }
   if (ta_.scrollMode || count == 0) return;
-  memo_.block = MemoBlock{
-      column_, std::min(column_ + int(memo_.clipboard[0].size()) - 1, Width()), line_,
-      std::min(line_ + count - 1, Height())};
+  memo_.block = MemoBlock{column_, std::min(column_ + int(memo_.clipboard[0].size()) - 1, Width()),
+                          line_, std::min(line_ + count - 1, Height())};
 }
 
 void Memo::BlankBlock() {
@@ -315,8 +314,8 @@ void Memo::SaveBlock() {
   int error = 0;
   if (name.empty() || (existed && !info.Regular()))
     error = EISDIR;
-  else if (existed && files.Access(native, W_OK) != 0)
-    error = EACCES;  // a write-protected file stays so
+  else if (existed && ((info.mode & 0222) == 0 || files.Access(native, W_OK) != 0))
+    error = EACCES;  // a write-protected file stays so, also for the superuser
   else
     error = platform::ReplaceFile(files, native, bytes);
   if (error == 0) return;
@@ -452,7 +451,8 @@ void Redraw(Ui& ui) {
         screen.SetAttributes(window.left + ta.area.left + from - 2,
                              window.top + ta.area.top + i - 2, attr, to - from + 1);
     };
-    if (ta.scrollMode) mark(std::clamp(ta.lineLimit[std::size_t(i)], 1, kLen) + 1, kLen, outsideAttr);
+    if (ta.scrollMode)
+      mark(std::clamp(ta.lineLimit[std::size_t(i)], 1, kLen) + 1, kLen, outsideAttr);
     if (b.Exists() && i >= b.beginLine && i <= b.endLine)
       mark(b.beginColumn, b.endColumn, kBlockAttribute);
   }
