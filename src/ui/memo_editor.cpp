@@ -27,13 +27,13 @@ constexpr const char* kBlockFileMask = "FXXXXXXXXXXX";
 constexpr int kMaxBlockFileName = 12;
 constexpr KeyCode kHorizontalLine = 31;
 
-const KeyCode kMarkBegin = key::AltLetter('B'), kMarkEnd = key::AltLetter('E'),
-              kUnmark = key::AltLetter('H'), kCopy = key::AltLetter('K'),
-              kMove = key::AltLetter('V'), kBlank = key::AltLetter('Y'),
-              kFrame = key::AltLetter('U'), kSave = key::AltLetter('S'),
-              kLoad = key::AltLetter('L'), kCentre = key::AltLetter('C'),
-              kSqueeze = key::AltLetter('R'), kJustify = key::AltLetter('F'),
-              kDate = key::AltLetter('D'), kTime = key::AltLetter('T');
+constexpr KeyCode kMarkBegin = key::AltLetter('B'), kMarkEnd = key::AltLetter('E'),
+                  kUnmark = key::AltLetter('H'), kCopy = key::AltLetter('K'),
+                  kMove = key::AltLetter('V'), kBlank = key::AltLetter('Y'),
+                  kFrame = key::AltLetter('U'), kSave = key::AltLetter('S'),
+                  kLoad = key::AltLetter('L'), kCentre = key::AltLetter('C'),
+                  kSqueeze = key::AltLetter('R'), kJustify = key::AltLetter('F'),
+                  kDate = key::AltLetter('D'), kTime = key::AltLetter('T');
 
 // The ^K menu: its entries and the key each one stands for (0: nothing).
 struct MenuEntry {
@@ -132,6 +132,12 @@ class Memo {
 
   void MarkBegin();
   void MarkEnd();
+  void Unmark();
+  void Copy();
+  void Move();
+  void InsertDate();
+  void InsertTime();
+  void HorizontalLine();
   void CopyToClipboard();
   void Paste();
   void BlankBlock();
@@ -154,49 +160,60 @@ class Memo {
 };
 
 void Memo::Handle(KeyCode code) {
-  MemoBlock& b = memo_.block;
-  if (code == block_code::kHelp) {
-    Help();
-  } else if (code == key::Ctrl('K')) {
-    BlockMenu();
-  } else if (code == kMarkBegin) {
-    MarkBegin();
-  } else if (code == kMarkEnd) {
-    MarkEnd();
-  } else if (code == kUnmark) {
-    b = MemoBlock{};
-  } else if (code == kCopy) {
-    if (!ClipboardEmpty()) {
-      if (b.Exists()) CopyToClipboard();
-      Paste();
-    }
-  } else if (code == kMove) {
-    if (!ClipboardEmpty() && b.Exists()) {
-      CopyToClipboard();
-      BlankBlock();
-      Paste();
-    }
-  } else if (code == kBlank) {
-    if (b.Exists()) BlankBlock();
-  } else if (code == kFrame) {
-    if (b.Exists()) FrameBlock();
-  } else if (code == kSave) {
-    SaveBlock();
-  } else if (code == kLoad) {
-    LoadBlock();
-  } else if (code == kCentre) {
-    Centre();
-  } else if (code == kSqueeze) {
-    Squeeze();
-  } else if (code == kJustify) {
-    Justify();
-  } else if (code == kDate) {
-    Insert(DateText(ui_.screen.GetClock().Now()));
-  } else if (code == kTime) {
-    Insert(ui_.keyboard.TimeText());
-  } else if (code == kHorizontalLine) {
-    Line(line_) = AlignLeft(std::string(std::size_t(Width()), kHorizontal), kLen);
-  }
+  struct Command {
+    KeyCode code;
+    void (Memo::*action)();
+  };
+  static constexpr Command kCommands[] = {
+      {block_code::kHelp, &Memo::Help},
+      {key::Ctrl('K'), &Memo::BlockMenu},
+      {kMarkBegin, &Memo::MarkBegin},
+      {kMarkEnd, &Memo::MarkEnd},
+      {kUnmark, &Memo::Unmark},
+      {kCopy, &Memo::Copy},
+      {kMove, &Memo::Move},
+      {kBlank, &Memo::BlankBlock},
+      {kFrame, &Memo::FrameBlock},
+      {kSave, &Memo::SaveBlock},
+      {kLoad, &Memo::LoadBlock},
+      {kCentre, &Memo::Centre},
+      {kSqueeze, &Memo::Squeeze},
+      {kJustify, &Memo::Justify},
+      {kDate, &Memo::InsertDate},
+      {kTime, &Memo::InsertTime},
+      {kHorizontalLine, &Memo::HorizontalLine},
+  };
+  for (const Command& c : kCommands)
+    if (c.code == code) return (this->*c.action)();
+}
+
+void Memo::Unmark() {
+  memo_.block = MemoBlock{};
+}
+
+void Memo::Copy() {
+  if (ClipboardEmpty()) return;
+  if (memo_.block.Exists()) CopyToClipboard();
+  Paste();
+}
+
+void Memo::Move() {
+  if (ClipboardEmpty() || !memo_.block.Exists()) return;
+  CopyToClipboard();
+  BlankBlock();
+  Paste();
+}
+
+void Memo::InsertDate() {
+  Insert(DateText(ui_.screen.GetClock().Now()));
+}
+
+void Memo::InsertTime() {
+  Insert(ui_.keyboard.TimeText());
+}
+
+void Memo::HorizontalLine() {
+  Line(line_) = AlignLeft(std::string(std::size_t(Width()), kHorizontal), kLen);
 }
 
 void Memo::MarkBegin() {
@@ -245,6 +262,7 @@ void Memo::Paste() {
 
 void Memo::BlankBlock() {
   const MemoBlock& b = memo_.block;
+  if (!b.Exists()) return;
   for (int l = b.beginLine; l <= b.endLine; ++l)
     for (int c = b.beginColumn; c <= b.endColumn; ++c) Set(l, c, ' ');
 }
@@ -253,6 +271,7 @@ void Memo::BlankBlock() {
 // bottom corners, one of one column the right-hand ones.
 void Memo::FrameBlock() {
   const MemoBlock& b = memo_.block;
+  if (!b.Exists()) return;
   for (int l = b.beginLine + 1; l < b.endLine; ++l) {
     Set(l, b.beginColumn, kVertical);
     Set(l, b.endColumn, kVertical);
