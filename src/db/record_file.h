@@ -11,20 +11,7 @@
 //   n*L          L      record n >= 1: a live record (caller's bytes) or a
 //                       free record
 //
-// Header record:
-//
-//   OFFSET  SIZE   DESCRIPTION
-//   0       4      firstFree: first record of the free chain, -1 when empty
-//   4       4      freeCount: number of records in the free chain
-//   8       4      rootPage: 0 in a data file; the root page of an index
-//   12      2      recordLength: L
-//   14      L-14   zero
-//
-// Free record:
-//
-//   OFFSET  SIZE   DESCRIPTION
-//   0       4      next record of the free chain, -1 at its end
-//   4       L-4    zero (never read)
+// Header record and free record: see record_header.h.
 //
 // The record count is the file length divided by L (the header included).
 // The header reaches the disk only at create and close; in between its
@@ -47,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/record_header.h"
 #include "platform/record_io.h"
 
 namespace db {
@@ -56,7 +44,6 @@ struct Database;
 constexpr int kMaxDataRecordLength = 512;
 constexpr int kMinRecordLength = 14;
 constexpr std::size_t kMaxFileName = 66;
-constexpr int kHeaderBytes = 14;
 
 struct RecordFile {
   explicit RecordFile(Database& database) : db(&database) {}

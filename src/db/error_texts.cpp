@@ -1,9 +1,13 @@
-#include "db/error_report.h"
+#include "db/error_texts.h"
 
+#include "db/database.h"
 #include "platform/cp437.h"
-#include "platform/program_exit.h"
 
 namespace db {
+
+std::string FailureHeading(int code) {
+  return "Datenverwaltungsfehler : TAE! " + std::to_string(code) + "E!";
+}
 
 std::vector<std::string> DbErrorLines(int code) {
   std::vector<std::string> lines;
@@ -33,38 +37,6 @@ std::vector<std::string> DbErrorLines(int code) {
       break;
   }
   return lines;
-}
-
-void ReportDbError(Database& db, ui::Ui& ui, const std::string& fileName, int32_t record) {
-  (void)fileName;
-  (void)record;
-  if (db.inErrorHook) throw platform::ProgramExit(0);
-  const int code = db.dbStatus;
-  ui.keyboard.ClickSound();
-  const std::string suffix = std::string(": ") + "E!";
-  ui::Screen& s = ui.screen;
-  s.OpenWindow(5, 13, 36, 16, 15, 0, 1, "TA E!", true, true);
-  s.WriteInWindow(2, 2, 15, 0, std::to_string(code) + suffix);
-  const std::vector<std::string> lines = DbErrorLines(code);
-  if (!lines.empty()) {
-    ui::MessageBox& box = ui.dialogs.messageBox;
-    for (std::size_t i = 0; i < lines.size(); ++i) box.SetLine(int(i), lines[i]);
-    box.Tell("");
-  } else {
-    ui.keyboard.GetKey();
-  }
-  s.CloseWindow();
-  if (db.dbErrorHook) {
-    db.inErrorHook = true;
-    db.dbErrorHook();
-  }
-  throw platform::ProgramExit(0);
-}
-
-void InstallDbErrorReport(Database& db, ui::Ui& ui) {
-  db.reportError = [&db, &ui](const std::string& fileName, int32_t record) {
-    ReportDbError(db, ui, fileName, record);
-  };
 }
 
 }  // namespace db

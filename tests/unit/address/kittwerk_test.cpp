@@ -1,16 +1,19 @@
-// The repair program, run as the user runs it: the built binary in a scratch
-// directory, its exit code, its output and the files it leaves.
+// The repair program's commands in a scratch directory: their exit codes,
+// their output and the files they leave. Most cases run the commands
+// in-process; a few run the built binary as the user does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "address/card_record.h"
+#include "commands.h"
 #include "db/integrity.h"
 #include "db/keyed_table.h"
-#include "db_test_support.h"
 #include "platform/cp437.h"
+#include "unit/db/db_test_support.h"
 
 namespace {
 
@@ -33,9 +36,23 @@ std::string ReadText(const std::string& name) {
   return std::string(b.begin(), b.end());
 }
 
+std::vector<std::string> Words(const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 class KittwerkTest : public dbtest::ScratchDir {
  protected:
+  // In-process; `args` are plain words.
   Result Run(const std::string& args) {
+    std::ostringstream out, err;
+    const int exit = kittwerk::RunCommand(Words(args), out, err);
+    return {exit, out.str(), err.str()};
+  }
+  // The built binary.
+  Result RunBinary(const std::string& args) {
     const std::string command = "'" + KittwerkBinary() + "' " + args + " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("out.txt"),
@@ -107,7 +124,7 @@ TEST_F(KittwerkTest, UsageAndMissingFiles) {
       {"--help", 0, "kittwerk import BASIS DATEI.csv"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    Result r = RunBinary(c.args);
     EXPECT_EQ(r.exit, c.exit) << c.args;
     EXPECT_NE((r.out + r.err).find(c.where), std::string::npos) << c.args << "\n" << r.out << r.err;
   }
@@ -278,11 +295,11 @@ TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
       "\r\n"
       "zeta,Zeta,\xE2\x96\x92 Muster,,,\r\n";
   std::ofstream("in.csv", std::ios::binary) << csv;
-  Result r = Run("import KARTEI in.csv");
+  Result r = RunBinary("import KARTEI in.csv");
   EXPECT_EQ(r.exit, 0) << r.out;
   EXPECT_EQ(r.out, "Kartei KARTEI wird neu angelegt.\n3 Karten übernommen, 0 übersprungen.\n");
   EXPECT_EQ(Run("check KARTEI").exit, 0);
-  r = Run("export KARTEI");
+  r = RunBinary("export KARTEI");
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out,
             "Markiert,Zugriffscode,Name,Vorname,Firma,Zusatz,Straße,Ort,Telefon,Telefax,Bemerkung1,"
