@@ -18,7 +18,7 @@ std::string N(int64_t v) {
 
 FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int recordLength) {
   FileCheck c;
-  c.openCode = io.Open(name);
+  c.openCode = io.OpenReadOnly(name);
   if (c.openCode != 0) {
     c.problems.push_back("Datei kann nicht geöffnet werden (Fehler "_cp + N(c.openCode) + ")");
     return c;
@@ -194,7 +194,8 @@ IndexCheck CheckIndexIntegrity(std::string_view name, int keyLength) {
   c.file = ReadAndCheck(io, name, pageSize);
   c.problems = c.file.problems;
   if (!c.file.opened || c.file.recordLength != pageSize || c.file.recordCount < 1) return c;
-  const int32_t used = c.file.recordCount - 1 - c.file.freeCount;
+  // Header fields are as damaged as the file: counted in 64 bits.
+  const int64_t used = int64_t(c.file.recordCount) - 1 - int64_t(c.file.freeCount);
   if (c.file.rootPage == 0) {
     if (c.file.chainSound && used > 0)
       c.problems.push_back("Wurzel ist 0, aber "_cp + N(used) + " Seiten sind belegt"_cp);

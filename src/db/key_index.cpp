@@ -402,10 +402,10 @@ void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
   db.dbOk = true;
 }
 
-void OpenIndex(KeyIndex& x, std::string_view name, int keyLength) {
+void OpenIndex(KeyIndex& x, std::string_view name, int keyLength, Access access) {
   Database& db = Db(x);
   Reset(x);
-  const int code = OpenFileOnly(x.file, name, PageSize(keyLength));
+  const int code = OpenFileOnly(x.file, name, PageSize(keyLength), access);
   if (code != 0) {
     db.dbStatus = int16_t(code);
     db.dbOk = false;

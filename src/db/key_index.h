@@ -68,7 +68,8 @@ struct KeyIndex {
 // result is `dbOk`.
 void CreateIndex(KeyIndex& x, std::string_view name, int keyLength);
 // dbOk false (no report) when the file cannot be opened.
-void OpenIndex(KeyIndex& x, std::string_view name, int keyLength);
+void OpenIndex(KeyIndex& x, std::string_view name, int keyLength,
+               Access access = Access::kReadWrite);
 void CloseIndex(KeyIndex& x);
 bool LookupKey(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool SeekAtLeast(KeyIndex& x, int32_t& dataRef, std::string& key);

@@ -16,6 +16,7 @@ void ClearHandle(RecordFile& f, std::string_view name, int length) {
   f.recordLength = uint16_t(length);
   f.recordCount = 0;
   f.physicalCount = 0;
+  f.readOnly = false;
   f.name = std::string(name.substr(0, kMaxFileName));
 }
 
@@ -51,9 +52,10 @@ int CreateFileOnly(RecordFile& f, std::string_view name, int length) {
   return f.file.Create(f.name);
 }
 
-int OpenFileOnly(RecordFile& f, std::string_view name, int length) {
+int OpenFileOnly(RecordFile& f, std::string_view name, int length, Access access) {
   ClearHandle(f, name, length);
-  return f.file.Open(f.name);
+  f.readOnly = access == Access::kReadOnly;
+  return f.readOnly ? f.file.OpenReadOnly(f.name) : f.file.Open(f.name);
 }
 
 namespace {
@@ -111,9 +113,9 @@ void CreateRecordFile(RecordFile& f, std::string_view name, int length) {
   db.dbOk = true;
 }
 
-void OpenRecordFile(RecordFile& f, std::string_view name, int length) {
+void OpenRecordFile(RecordFile& f, std::string_view name, int length, Access access) {
   Database& db = *f.db;
-  int code = OpenFileOnly(f, name, length);
+  int code = OpenFileOnly(f, name, length, access);
   db.dbStatus = int16_t(code);
   db.dbOk = code == 0;
   if (!db.dbOk) return;
@@ -124,6 +126,10 @@ void OpenRecordFile(RecordFile& f, std::string_view name, int length) {
 void CloseRecordFile(RecordFile& f) {
   if (!f.IsOpen()) return;
   Database& db = *f.db;
+  if (f.readOnly) {
+    f.file.Abandon();
+    return;
+  }
   WriteHeader(f);
   // Records reserved for an operation that never came are not kept.
   if (f.physicalCount > f.recordCount) {
@@ -151,6 +157,7 @@ void ReadRecord(RecordFile& f, int32_t r, void* destination) {
 void WriteRecord(RecordFile& f, int32_t r, const void* source) {
   Database& db = *f.db;
   if (r < 0 || r >= f.recordCount) FailDb(db, f, kReadFailed, r);
+  if (f.readOnly) FailDb(db, f, kWriteFailed, r);
   int code = 0;
   std::size_t put = f.file.WriteAt(Offset(f, r), source, f.recordLength, code);
   if (put != f.recordLength) FailDb(db, f, kWriteFailed, r);
@@ -202,6 +209,7 @@ void ReserveRecords(RecordFile& f, int32_t n) {
   const int64_t needed = int64_t(f.recordCount) + fromEnd;
   if (needed > INT32_MAX) FailDb(db, f, kWriteFailed, f.recordCount);
   if (f.physicalCount >= needed) return;
+  if (f.readOnly) FailDb(db, f, kWriteFailed, f.physicalCount);
   std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
   while (f.physicalCount < needed) {
     int code = 0;

@@ -45,6 +45,10 @@ constexpr int kMaxDataRecordLength = 512;
 constexpr int kMinRecordLength = 14;
 constexpr std::size_t kMaxFileName = 66;
 
+// Read-only files are opened without write access and closed without
+// writing their header: nothing on disk changes.
+enum class Access { kReadWrite, kReadOnly };
+
 struct RecordFile {
   explicit RecordFile(Database& database) : db(&database) {}
   RecordFile(const RecordFile&) = delete;
@@ -61,6 +65,7 @@ struct RecordFile {
   std::string name;
   // Whole records on disk, reserved ones included (>= recordCount - 1).
   int32_t physicalCount = 0;
+  bool readOnly = false;
 
   bool IsOpen() const { return file.IsOpen(); }
 };
@@ -68,7 +73,8 @@ struct RecordFile {
 // dbOk false (dbStatus untouched, no report) when the file cannot be created.
 void CreateRecordFile(RecordFile& f, std::string_view name, int length);
 // dbOk false (dbStatus = system code, no report) when it cannot be opened.
-void OpenRecordFile(RecordFile& f, std::string_view name, int length);
+void OpenRecordFile(RecordFile& f, std::string_view name, int length,
+                    Access access = Access::kReadWrite);
 void CloseRecordFile(RecordFile& f);
 void ReadRecord(RecordFile& f, int32_t r, void* destination);
 void WriteRecord(RecordFile& f, int32_t r, const void* source);
@@ -87,7 +93,7 @@ void ReserveRecords(RecordFile& f, int32_t n);
 // cleared first), write the header of an empty file, read and check the
 // header (`mismatchCode` when its record length is not `length`).
 int CreateFileOnly(RecordFile& f, std::string_view name, int length);
-int OpenFileOnly(RecordFile& f, std::string_view name, int length);
+int OpenFileOnly(RecordFile& f, std::string_view name, int length, Access access);
 void WriteNewHeader(RecordFile& f);
 void ReadHeader(RecordFile& f, int16_t mismatchCode);
 

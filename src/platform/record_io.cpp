@@ -1,6 +1,7 @@
 #include "platform/record_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,22 @@ int RecordIo::Create(std::string_view name) {
 int RecordIo::Open(std::string_view name) {
   Abandon();
   return OpenWith(NativePath(name), O_RDWR, fd_, size_);
+}
+
+int RecordIo::OpenReadOnly(std::string_view name) {
+  Abandon();
+  return OpenWith(NativePath(name), O_RDONLY, fd_, size_);
+}
+
+int RecordIo::Lock(bool exclusive, bool wait) {
+  if (fd_ < 0) return 6;
+  const int operation = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+  int r;
+  do {
+    r = ::flock(fd_, operation);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return 0;
+  return errno == EWOULDBLOCK ? kLocked : DosErrorCode(errno);
 }
 
 int RecordIo::Close() {
