@@ -15,7 +15,13 @@
 //
 // File failures end the program through the database's error report
 // (db/database.h); the caller installs the hook that closes a CardFile.
+//
+// Concurrent use: every opener of a card file holds an advisory lock on its
+// data file, shared for readers and exclusive for writers (CardFileLock).
+// An opener that meets a conflicting lock is told so (kLocked) and decides
+// whether to wait or give up; a lock dies with its process.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "db/integrity.h"
 #include "db/key_index.h"
 #include "db/keyed_table.h"
+#include "platform/record_io.h"
 
 namespace address {
 
@@ -40,12 +47,43 @@ struct CardFileNames {
   std::string marks;  // BASE.TAG
 
   static CardFileNames ForBase(std::string_view base);
+  // A name the record files would cut (db::kMaxFileName): the three files
+  // would no longer be told apart, so such a card file is refused.
+  bool TooLong() const;
 };
 
-// A record holds a card when every length byte fits its field, the access
-// code is not empty and holds no control codes. Freed records never pass:
-// their first bytes are a chain link.
+// A record may hold a card when its access code is readable: a length byte
+// of 1..37, any bytes (the program itself writes "§", byte 21). A length
+// byte above 37 still counts, clamped, unless the record has the shape of
+// a freed one (a chain link in bytes 0..3, zeros after it). Other length
+// bytes above their field are clamped where the card is read.
+bool IsPossibleCard(const uint8_t* record);
 bool IsCard(const CardRecord& card);
+
+enum class OpenResult {
+  kOpened,
+  kCannotOpen,   // a file missing or not accessible: db.dbStatus says why
+  kLocked,       // another program holds a conflicting lock
+  kNameTooLong,  // see CardFileNames::TooLong; nothing was touched
+};
+
+// The advisory lock on a card file's data file, held while the object
+// lives (its own descriptor of the data file).
+class CardFileLock {
+ public:
+  CardFileLock();
+  ~CardFileLock();
+  CardFileLock(CardFileLock&&) noexcept;
+  CardFileLock& operator=(CardFileLock&&) noexcept;
+
+  // 0, platform::RecordIo::kLocked, or the DOS error number of the open.
+  int Acquire(const CardFileNames& names, bool exclusive, bool wait = false);
+  void Release();
+  bool Held() const;
+
+ private:
+  std::unique_ptr<platform::RecordIo> file_;
+};
 
 class CardFile {
  public:
@@ -53,12 +91,14 @@ class CardFile {
   CardFile(const CardFile&) = delete;
   CardFile& operator=(const CardFile&) = delete;
 
-  // Opens the three files. False (nothing open, dbStatus the system code)
-  // when the cards or their index cannot be opened; a missing marks file is
-  // created empty when `createMissingMarks`, else it fails too.
-  bool Open(const CardFileNames& names, bool createMissingMarks = true);
-  // Creates the three files new and empty (existing ones are replaced).
-  bool Create(const CardFileNames& names);
+  // Opens the three files and takes the lock (shared when read-only) or
+  // adopts `held`. Nothing stays open unless kOpened. A missing marks file
+  // is created empty when `createMissingMarks` (never when read-only).
+  OpenResult Open(const CardFileNames& names, db::Access access = db::Access::kReadWrite,
+                  bool createMissingMarks = true, CardFileLock held = {});
+  // Creates the three files new and empty (existing ones are replaced) and
+  // takes the exclusive lock.
+  OpenResult Create(const CardFileNames& names);
   // Writes what is in memory and closes the files (nothing when closed).
   void Close();
   bool IsOpen() const { return table_.data.IsOpen(); }
@@ -103,10 +143,19 @@ class CardFile {
   db::Database& db_;
   db::KeyedTable table_;
   db::KeyIndex marks_;
+  CardFileLock lock_;
 };
 
 // What a record of the data file holds.
 enum class RecordKind { kFree, kCard, kJunk };
+
+// A field of a card whose length byte lies above its field.
+struct FieldFlaw {
+  int32_t record = 0;
+  std::string field;  // its German name
+  int length = 0;     // as stored
+  int max = 0;
+};
 
 struct CardFileAnalysis {
   bool dataMissing = false;
@@ -116,10 +165,19 @@ struct CardFileAnalysis {
   db::FileCheck data;
   db::IndexCheck index;
   db::IndexCheck marks;
-  std::vector<CardRecord> records;  // by record number; [0] unused
+  // By record number, [0] unused; a partial last record (the file cut in
+  // the middle of it) is read padded with zeros and counted here too.
+  std::vector<CardRecord> records;
   std::vector<RecordKind> kind;
+  int32_t partialBytes = 0;  // bytes of that partial record, 0: none
+  std::vector<FieldFlaw> flaws;
+  // Records holding a card whose access code an earlier record has.
+  std::vector<int32_t> duplicates;
   // German, CP437, per file.
   std::vector<std::string> dataProblems, indexProblems, marksProblems;
+  // What is not damage: states the program itself can leave (a card marked
+  // "*" without its entry in the marks file).
+  std::vector<std::string> notes;
   int32_t cards = 0;
   int32_t marked = 0;
 
@@ -133,7 +191,8 @@ struct CardFileAnalysis {
   }
 };
 
-// Reads the three files without changing them.
+// Reads the three files without changing them (opened read-only; the
+// caller holds the lock).
 CardFileAnalysis AnalyseCardFile(const CardFileNames& names);
 
 struct RebuildReport {
@@ -141,17 +200,27 @@ struct RebuildReport {
   std::vector<std::string> steps;
   int32_t indexed = 0;
   int32_t marked = 0;
+  // Cards that had to be mended (a field clamped, a partial record padded)
+  // or could not be indexed (a duplicate access code).
+  int32_t cardsRepaired = 0;
+  int32_t cardsLeftOut = 0;
   // Not everything could be done: the files were left as the steps say.
   bool failed = false;
 };
 
-// Renames the old indexes to BASE.ZPA.BAK and BASE.TAG.BAK and builds both
-// anew from the cards; when the data file's free chain is broken or records
-// that hold no card lie outside it, BASE.DAT is first copied to
-// BASE.DAT.BAK and given a new header and free chain (the cards are never
-// moved or rewritten). `analysis` is AnalyseCardFile of the files as they
-// are. `report` is filled as the work goes on, so that it tells what was
-// done also when a file failure ends the program through `db`.
+// The repair; the caller holds the exclusive lock. The old indexes become
+// BASE.ZPA.BAK and BASE.TAG.BAK and both are built anew from the cards.
+// When the data file needs it (a broken free chain, records that hold no
+// card outside it, a partial last record, a length byte above its field),
+// BASE.DAT is first copied to BASE.DAT.BAK and given a new header and free
+// chain; cards keep their place, only a clamped length byte or the padding
+// of a partial card is written. A record goes on the free chain only when it
+// is certainly not a card (IsPossibleCard). An existing backup is never
+// replaced: it is first renamed to NAME.BAK.1 (.2, ...), which is removed
+// again when the repair succeeds. `analysis` is AnalyseCardFile of the
+// files as they are. `report` is filled as the work goes on, so that it
+// tells what was done also when a file failure ends the program through
+// `db`.
 void RebuildCardFile(const CardFileNames& names, const CardFileAnalysis& analysis, db::Database& db,
                      RebuildReport& report);
 

@@ -39,4 +39,37 @@ std::vector<std::string> DbErrorLines(int code) {
   return lines;
 }
 
+std::string DbErrorAdvice(int code) {
+  struct Advice {
+    int code;
+    const char* text;
+  };
+  static constexpr Advice kAdvice[] = {
+      {2, "Eine Datei der Kartei wurde nicht gefunden."},
+      {3, "Das Verzeichnis wurde nicht gefunden, oder der Name ist zu lang."},
+      {kTooManyOpenFiles, "Es sind zu viele Dateien geöffnet. Bitte andere Programme beenden."},
+      {5, "Zugriff verweigert: die Datei ist schreibgeschützt oder gehört einem anderen Benutzer."},
+      {kReadFailed,
+       "Die Kartei ist beschädigt. Mit \"kittwerk rebuild\" lässt sie sich wiederherstellen."},
+      {kWriteFailed,
+       "Die Daten konnten nicht geschrieben werden: der Datenträger ist voll oder "
+       "schreibgeschützt. Bitte Platz schaffen und noch einmal versuchen."},
+      {kRecordTooLong, "Die Satzlänge der Datei ist größer als 512 Bytes."},
+      {kRecordTooShort, "Die Satzlänge der Datei ist kleiner als 14 Bytes."},
+      {kKeyTooLong, "Ein Index mit Schlüsseln über 37 Zeichen ist nicht möglich."},
+      {kLengthMismatch,
+       "Die Datei hat eine andere Satzlänge als erwartet: sie ist keine Kartei dieses Programms."},
+      {kPageSizeMismatch,
+       "Die Indexdatei hat eine andere Seitengröße als erwartet: bitte mit \"kittwerk rebuild\" "
+       "neu aufbauen."},
+      {kNoCacheMemory, "Für den Seitenpuffer der Datenbank ist nicht genügend Speicher frei."},
+      {kIndexFull,
+       "Der Index ist voll (mehr als 742 584 Schlüssel). Es können keine weiteren Karten "
+       "aufgenommen werden."},
+  };
+  for (const Advice& a : kAdvice)
+    if (a.code == code) return platform::Utf8ToCp437(a.text);
+  return "Dateifehler "_cp + std::to_string(code) + ". Bitte die Dateien der Kartei prüfen."_cp;
+}
+
 }  // namespace db

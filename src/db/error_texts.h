@@ -13,4 +13,9 @@ std::string FailureHeading(int code);
 // heading); empty for codes without one (all but 100, 101 and 4).
 std::vector<std::string> DbErrorLines(int code);
 
+// A German sentence (CP437) for every code: what happened and what to do.
+// kittwerk prints it beneath the heading; the program's window keeps the
+// texts of the DOS program.
+std::string DbErrorAdvice(int code);
+
 }  // namespace db

@@ -75,7 +75,7 @@ struct ToolDatabase {
     db.failureExitCode = kExitCannotRun;
     db.reportError = [this, &err](const std::string& file, int32_t) {
       std::vector<std::string> lines = db::DbErrorLines(db.dbStatus);
-      if (lines.empty()) lines.push_back(db::FailureHeading(db.dbStatus));
+      if (lines.empty()) lines = {db::FailureHeading(db.dbStatus), db::DbErrorAdvice(db.dbStatus)};
       err << U(file) << ":\n";
       for (const auto& l : lines) err << U(l) << "\n";
     };
@@ -84,9 +84,29 @@ struct ToolDatabase {
   db::Database db;
 };
 
+// Refuses a name the files would not keep apart, and takes the card file's
+// lock (shared for reading, exclusive for writing). -1 to go on, else the
+// exit code (a missing data file is left to the command).
+int TakeLock(const Names& n, bool exclusive, address::CardFileLock& lock, std::ostream& out) {
+  if (n.files.TooLong()) {
+    out << "Der Name " << n.base << " ist zu lang: mit Verzeichnis und Endung sind höchstens "
+        << db::kMaxFileName << " Zeichen möglich. Nichts geändert.\n";
+    return kExitCannotRun;
+  }
+  const int code = lock.Acquire(n.files, exclusive);
+  if (code == platform::RecordIo::kLocked) {
+    out << "Kartei " << n.base
+        << " wird gerade von einem anderen Programm benutzt. Bitte später noch einmal "
+           "versuchen; nichts geändert.\n";
+    return kExitCannotRun;
+  }
+  return -1;
+}
+
 // The outcome printed at the end of check and rebuild.
 int Verdict(const CardFileAnalysis& a, const Names& n, std::ostream& out) {
   PrintProblems(a, n, out);
+  for (const auto& note : a.notes) out << "Hinweis: " << U(note) << "\n";
   if (a.Sound()) {
     out << "Kartei " << n.base << " ist in Ordnung: " << a.cards << " Karten, " << a.marked
         << " markiert.\n";
@@ -193,6 +213,8 @@ bool CardFromColumns(const std::vector<std::string>& utf8, CardRecord& card, std
 
 int Check(const std::string& base, std::ostream& out) {
   const Names n(base);
+  address::CardFileLock lock;
+  if (int exit = TakeLock(n, false, lock, out); exit >= 0) return exit;
   const CardFileAnalysis a = address::AnalyseCardFile(n.files);
   if (a.dataMissing) return MissingData(n, out);
   if (!a.dataReadable) return NotACardFile(a, n, out);
@@ -201,6 +223,8 @@ int Check(const std::string& base, std::ostream& out) {
 
 int Rebuild(const std::string& base, std::ostream& out, std::ostream& err) {
   const Names n(base);
+  address::CardFileLock lock;
+  if (int exit = TakeLock(n, true, lock, out); exit >= 0) return exit;
   const CardFileAnalysis a = address::AnalyseCardFile(n.files);
   if (a.dataMissing) return MissingData(n, out);
   if (!a.dataReadable) return NotACardFile(a, n, out);
@@ -215,45 +239,71 @@ int Rebuild(const std::string& base, std::ostream& out, std::ostream& err) {
   for (const auto& step : report.steps) out << U(step) << "\n";
   if (exit != kExitSound) return exit;
   if (report.failed) return kExitCannotRun;
-  return Verdict(address::AnalyseCardFile(n.files), n, out);
+  const int verdict = Verdict(address::AnalyseCardFile(n.files), n, out);
+  // Cards that had to be mended or stayed out: not everything is as it was.
+  if (report.cardsRepaired > 0 || report.cardsLeftOut > 0) {
+    out << report.cardsRepaired << " Karten repariert, " << report.cardsLeftOut
+        << " Karten nicht im Index. Bitte die genannten Karten prüfen.\n";
+    return kExitDamaged;
+  }
+  return verdict;
 }
 
 int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
   const Names n(base);
+  address::CardFileLock lock;
+  if (int exit = TakeLock(n, false, lock, messages); exit >= 0) return exit;
   const CardFileAnalysis a = address::AnalyseCardFile(n.files);
   if (a.dataMissing) return MissingData(n, messages);
   if (!a.dataReadable) return NotACardFile(a, n, messages);
+  std::vector<std::string> header(std::begin(kColumnNames), std::end(kColumnNames));
+  int32_t count = 0;
+  auto put = [&](const CardRecord& card) {
+    csv << CsvLine(CardColumns(card));
+    ++count;
+    return bool(csv);
+  };
+  auto written = [&](int exit) {
+    csv.flush();
+    if (!csv) {
+      messages << "Die Ausgabe konnte nicht geschrieben werden (Datenträger voll oder nicht "
+                  "beschreibbar). Der Export ist unvollständig.\n";
+      return kExitCannotRun;
+    }
+    messages << count << " Karten ausgegeben.\n";
+    return exit;
+  };
   if (!a.DataAndIndexSound()) {
+    // The cards straight from the data file, so that a damaged card file
+    // can still be exported, corrected and imported anew.
     CardFileAnalysis shown = a;
     shown.marksProblems.clear();
     PrintProblems(shown, n, messages);
-    messages << "Kartei " << n.base << " ist beschädigt; bitte zuerst \"kittwerk rebuild " << n.base
-             << "\" ausführen.\n";
-    return kExitDamaged;
+    messages << "Warnung: Kartei " << n.base
+             << " ist beschädigt. Die Karten werden in der Reihenfolge der Datei " << U(n.files.data)
+             << " ausgegeben, auch doppelte Zugriffscodes.\n";
+    csv << CsvLine(header);
+    for (std::size_t r = 1; r < a.records.size() && csv; ++r)
+      if (a.kind[r] == address::RecordKind::kCard) put(a.records[r]);
+    return written(kExitDamaged);
   }
   try {
     ToolDatabase t(messages);
     CardFile cards(t.db);
     t.db.dbErrorHook = [&] { cards.Close(); };
-    if (!cards.Open(n.files)) {
+    if (cards.Open(n.files, db::Access::kReadOnly, false, std::move(lock)) !=
+        address::OpenResult::kOpened) {
       messages << "Kartei " << n.base << " kann nicht geöffnet werden.\n";
       return kExitCannotRun;
     }
-    std::vector<std::string> header(std::begin(kColumnNames), std::end(kColumnNames));
     csv << CsvLine(header);
     CardRecord card;
-    int32_t count = 0;
-    while (cards.Next(card)) {
-      csv << CsvLine(CardColumns(card));
-      ++count;
-    }
+    while (csv && cards.Next(card)) put(card);
     cards.Close();
-    messages << count << " Karten ausgegeben.\n";
   } catch (const platform::ProgramExit& e) {
     return e.Code();
   }
-  csv.flush();
-  return csv ? kExitSound : kExitCannotRun;
+  return written(kExitSound);
 }
 
 int Import(const std::string& base, const std::string& csvFile, std::ostream& out,
@@ -305,6 +355,8 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
     return kExitCannotRun;
   }
 
+  address::CardFileLock lock;
+  if (int exit = TakeLock(n, true, lock, out); exit >= 0) return exit;
   const bool create = !platform::FileExists(n.files.data);
   if (!create) {
     const CardFileAnalysis a = address::AnalyseCardFile(n.files);
@@ -318,24 +370,22 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
   }
 
   int32_t taken = 0, skipped = 0;
+  int line = 0;  // the CSV line being taken
   try {
     ToolDatabase t(err);
     CardFile cards(t.db);
     t.db.dbErrorHook = [&] { cards.Close(); };
-    if (create) {
-      out << "Kartei " << n.base << " wird neu angelegt.\n";
-      if (!cards.Create(n.files)) {
-        out << U(n.files.data) << " kann nicht angelegt werden.\n";
-        return kExitCannotRun;
-      }
-    } else {
-      if (!cards.Open(n.files, false)) {
-        out << "Kartei " << n.base << " kann nicht geöffnet werden.\n";
-        return kExitCannotRun;
-      }
+    if (create) out << "Kartei " << n.base << " wird neu angelegt.\n";
+    const address::OpenResult opened =
+        create ? cards.Create(n.files)
+               : cards.Open(n.files, db::Access::kReadWrite, false, std::move(lock));
+    if (opened != address::OpenResult::kOpened) {
+      out << "Kartei " << n.base << (create ? " kann nicht angelegt werden.\n" : " kann nicht geöffnet werden.\n");
+      return kExitCannotRun;
     }
     for (std::size_t i = 1; i < records.size(); ++i) {
       const CsvRecord& rec = records[i];
+      line = rec.line;
       if (rec.fields.size() == 1 && rec.fields[0].empty()) continue;  // an empty line
       auto skip = [&](const std::string& why) {
         out << "Zeile " << rec.line << ": übersprungen, " << why << ".\n";
@@ -364,6 +414,9 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
     }
     cards.Close();
   } catch (const platform::ProgramExit& e) {
+    // The report has gone to `err`; what was stored before stays stored.
+    out << taken << " Karten übernommen, " << skipped << " übersprungen. Abgebrochen bei Zeile "
+        << line << ": diese und die folgenden Zeilen wurden nicht übernommen.\n";
     return e.Code();
   }
   out << taken << " Karten übernommen, " << skipped << " übersprungen.\n";

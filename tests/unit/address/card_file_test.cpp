@@ -46,7 +46,7 @@ TEST_F(CardFileTest, NamesOfTheThreeFiles) {
 
 TEST_F(CardFileTest, CardsKeepTheirMarksInStep) {
   CardFile f(t.db);
-  ASSERT_TRUE(f.Create(names));
+  ASSERT_EQ(f.Create(names), address::OpenResult::kOpened);
   for (const char* code : {"Meier", "Abel", "meier", "Zorn", "M\x81ller"})
     ASSERT_TRUE(f.Insert(Card(code, code[0] == 'M')));
   EXPECT_FALSE(f.Insert(Card("Abel", true)));  // the code exists: nothing changes
@@ -89,9 +89,9 @@ TEST_F(CardFileTest, CardsKeepTheirMarksInStep) {
 
   // Open again: a missing marks file is created empty only when asked.
   std::filesystem::remove("KARTEI.TAG");
-  EXPECT_FALSE(f.Open(names, false));
+  EXPECT_EQ(f.Open(names, db::Access::kReadWrite, false), address::OpenResult::kCannotOpen);
   EXPECT_FALSE(f.IsOpen());
-  ASSERT_TRUE(f.Open(names));
+  ASSERT_EQ(f.Open(names), address::OpenResult::kOpened);
   EXPECT_TRUE(Marks(f).empty());
   ASSERT_TRUE(f.Find("Meier", c));
   EXPECT_EQ(c.phone.Text(), "0711" + std::string(33, ' '));
@@ -106,9 +106,11 @@ TEST_F(CardFileTest, WhatCountsAsACard) {
   } cases[] = {
       {"a card", [](CardRecord&) {}, true},
       {"empty access code", [](CardRecord& c) { c.accessCode.length = 0; }, false},
-      {"name length above its field", [](CardRecord& c) { c.name.length = 38; }, false},
       {"remark at its maximum", [](CardRecord& c) { c.remarks[2].length = 55; }, true},
-      {"control code in the code", [](CardRecord& c) { c.accessCode.Set("A\x15"); }, false},
+      {"\u00a7 (byte 21) in the code", [](CardRecord& c) { c.accessCode.Set("A\x15"); }, true},
+      {"code length byte 38", [](CardRecord& c) { c.accessCode.length = 38; }, true},
+      {"name length byte 38", [](CardRecord& c) { c.name.length = 38; }, true},
+      {"remark length byte 56", [](CardRecord& c) { c.remarks[0].length = 56; }, true},
   };
   for (const auto& c : cases) {
     CardRecord card = Card("Abel", false);

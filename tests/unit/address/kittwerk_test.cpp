@@ -204,15 +204,6 @@ TEST_F(KittwerkTest, CheckNamesWhatIsWrong) {
          });
        },
        "VU-ZEV.TAG: Schlüssel »K1074«: die Karte in Satz 3 ist nicht mit * markiert"},
-      {"marked card without mark entry",
-       [&] {
-         withDb([](db::Database& db) {
-           db::KeyIndex x(db);
-           db::CreateIndex(x, "VU-ZEV.TAG", 37);
-           db::CloseIndex(x);
-         });
-       },
-       "ist mit * markiert, fehlt aber in der Markierungsdatei"},
       {"data free chain loop",
        [&] {
          auto d = data;
@@ -238,11 +229,13 @@ TEST_F(KittwerkTest, CheckNamesWhatIsWrong) {
     EXPECT_EQ(r.exit, 1) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find("Kartei VU-ZEV ist beschädigt"), std::string::npos) << c.what;
-    // Export refuses a damaged card index, but not damaged marks.
+    // Export of a damaged card index takes the cards from the data file,
+    // with a warning; damaged marks do not matter to it.
     Result e = Run("export");
     if (std::string(c.what).find("mark") == std::string::npos) {
       EXPECT_EQ(e.exit, 1) << c.what;
-      EXPECT_EQ(e.out, "") << c.what;
+      EXPECT_NE(e.err.find("Warnung: Kartei VU-ZEV ist beschädigt"), std::string::npos) << c.what;
+      EXPECT_NE(e.err.find("106 Karten ausgegeben."), std::string::npos) << c.what << e.err;
     }
     // Rebuild repairs every case.
     r = Run("rebuild");
