@@ -44,10 +44,10 @@ struct FieldInfo {
   const char* name;  // UTF-8
 };
 constexpr FieldInfo kFields[] = {
-    {0, 1, "Markierung"},    {2, 37, "Zugriffscode"}, {40, 37, "Name"},
-    {78, 37, "Vorname"},     {116, 37, "Firma"},      {154, 37, "Zusatz"},
-    {192, 37, "Straße"},     {230, 37, "Ort"},        {268, 37, "Telefon"},
-    {306, 37, "Telefax"},    {344, 55, "Bemerkung 1"}, {400, 55, "Bemerkung 2"},
+    {0, 1, "Markierung"},     {2, 37, "Zugriffscode"},  {40, 37, "Name"},
+    {78, 37, "Vorname"},      {116, 37, "Firma"},       {154, 37, "Zusatz"},
+    {192, 37, "Straße"},      {230, 37, "Ort"},         {268, 37, "Telefon"},
+    {306, 37, "Telefax"},     {344, 55, "Bemerkung 1"}, {400, 55, "Bemerkung 2"},
     {456, 55, "Bemerkung 3"},
 };
 constexpr std::size_t kCodeLength = 2;
@@ -317,7 +317,8 @@ void CrossCheck(CardFileAnalysis& a, const db::IndexCheck& index, bool marks,
       problems.push_back(key + ": die Karte in Satz "_cp + N(e.dataRef) +
                          " ist nicht mit * markiert"_cp);
     }
-    if (++hits[r] == 2) problems.push_back("Satz "_cp + N(e.dataRef) + " steht mehrfach im Index"_cp);
+    if (++hits[r] == 2)
+      problems.push_back("Satz "_cp + N(e.dataRef) + " steht mehrfach im Index"_cp);
   }
   if (!index.Sound()) return;  // entries of a damaged tree are incomplete
   for (std::size_t r = 1; r < a.records.size(); ++r) {
@@ -491,8 +492,8 @@ bool MoveToBackup(const std::string& name, Backups& backups, RebuildReport& repo
 }
 
 bool NeedsDataRepair(const CardFileAnalysis& a) {
-  const bool junk =
-      a.kind.size() > 1 && std::find(a.kind.begin() + 1, a.kind.end(), RecordKind::kJunk) != a.kind.end();
+  const bool junk = a.kind.size() > 1 &&
+                    std::find(a.kind.begin() + 1, a.kind.end(), RecordKind::kJunk) != a.kind.end();
   return !a.data.chainSound || junk || a.partialBytes > 0 || !a.flaws.empty() ||
          a.data.rootPage != 0 || a.data.problems.size() > 0;
 }
@@ -547,7 +548,8 @@ bool RepairDataFile(const CardFileAnalysis& a, const CardFileNames& n, Backups& 
                            " Zeichen gekürzt"_cp);
   for (std::size_t i = 0; i < freeRecords.size(); ++i) {
     const int32_t r = freeRecords[i];
-    db::EncodeFreeRecord(rec.data(), rec.size(), i + 1 < freeRecords.size() ? freeRecords[i + 1] : -1);
+    db::EncodeFreeRecord(rec.data(), rec.size(),
+                         i + 1 < freeRecords.size() ? freeRecords[i + 1] : -1);
     if (!write(r)) return false;
     if (a.kind[std::size_t(r)] == RecordKind::kJunk || (a.partialBytes > 0 && r == last))
       report.steps.push_back("Satz "_cp + N(r) + " enthielt keine Karte und ist jetzt frei"_cp);

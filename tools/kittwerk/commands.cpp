@@ -280,8 +280,8 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
     shown.marksProblems.clear();
     PrintProblems(shown, n, messages);
     messages << "Warnung: Kartei " << n.base
-             << " ist beschädigt. Die Karten werden in der Reihenfolge der Datei " << U(n.files.data)
-             << " ausgegeben, auch doppelte Zugriffscodes.\n";
+             << " ist beschädigt. Die Karten werden in der Reihenfolge der Datei "
+             << U(n.files.data) << " ausgegeben, auch doppelte Zugriffscodes.\n";
     csv << CsvLine(header);
     for (std::size_t r = 1; r < a.records.size() && csv; ++r)
       if (a.kind[r] == address::RecordKind::kCard) put(a.records[r]);
@@ -380,7 +380,8 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
         create ? cards.Create(n.files)
                : cards.Open(n.files, db::Access::kReadWrite, false, std::move(lock));
     if (opened != address::OpenResult::kOpened) {
-      out << "Kartei " << n.base << (create ? " kann nicht angelegt werden.\n" : " kann nicht geöffnet werden.\n");
+      out << "Kartei " << n.base
+          << (create ? " kann nicht angelegt werden.\n" : " kann nicht geöffnet werden.\n");
       return kExitCannotRun;
     }
     for (std::size_t i = 1; i < records.size(); ++i) {
