@@ -484,18 +484,25 @@ void InstallMemoEditor(Ui& ui) {
   TextAreaState& ta = ui.textArea;
   ta.blockHookActive = true;
   ta.blockHook = [&ui](KeyCode code, int column, int line) {
-    // The memo's dialogs must not end the edit that called it nor move it:
-    // the exit state and the text window are the edit's.
+    // The memo's dialogs must not end or move the edit that called it, which
+    // may be the field of an input box: what they change of the edit's state
+    // is the edit's again afterwards.
     const uint8_t lastExit = ui.lastExit;
     const Rect window = ui.screen.TextWindow();
     const CursorState cursor = ui.screen.GetCursor();
+    const FieldState fields = ui.fields;
+    TextAreaState& ta = ui.textArea;
+    const bool closeSymbol = ta.closeSymbolShown, mouseLeaves = ta.mouseLeavesField;
     Memo(ui, column, line).Handle(code);
     ui.lastExit = lastExit;
     ui.screen.SetTextWindow(window.left, window.top, window.right, window.bottom);
     ui.screen.SetCursorPosition(cursor.column, cursor.row);
     ui.screen.SetCursorShape(cursor.lines);
-    if (!ui.textArea.editing) ui.memo.block = MemoBlock{};
-    ui.textArea.blockMarked = ui.memo.block.Exists();
+    ui.fields = fields;
+    ta.closeSymbolShown = closeSymbol;
+    ta.mouseLeavesField = mouseLeaves;
+    if (!ta.editing) ui.memo.block = MemoBlock{};
+    ta.blockMarked = ui.memo.block.Exists();
   };
   ta.redrawHook = [&ui] { Redraw(ui); };
 }

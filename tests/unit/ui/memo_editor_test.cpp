@@ -407,4 +407,23 @@ TEST_F(Memo, AFullDiskWhileSavingLeavesTheOldFile) {
   EXPECT_TRUE(Edit());
 }
 
+// The memo inside the free-text field of the shared input box: its own name
+// prompt leaves the outer box, its field and its colours as they were.
+TEST_F(Memo, ABlockSavedFromTheFieldOfAnInputBox) {
+  const ui::FieldState fields = ui.fields;
+  std::string value = "brief";
+  Press({Alt('B'), {key::kRight}, Alt('E'), Alt('S'), {key::kEnter}});
+  While([&] {
+    EXPECT_EQ(dir.Read("BLOCK.TMP"), "br\r\n");
+    EXPECT_NE(Screen().find("Text laden"), std::string::npos);
+  });
+  Type("!\r");
+  ui.dialogs.inputBox.Ask("Text laden", std::string(20, 'X'), value, 60);
+  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(value, "b!ief");
+  EXPECT_EQ(ui.fields.foreground, fields.foreground);
+  EXPECT_EQ(ui.fields.background, fields.background);
+  EXPECT_EQ(ui.screen.OpenWindows(), 0);
+}
+
 }  // namespace
