@@ -4,6 +4,7 @@
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
 #include "platform/dos_names.h"
+#include "platform/install_dirs.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -54,6 +55,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   db::InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  // The help file of the current directory comes first, then the program's own.
+  ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   ui.keyboard.terminateHook = [this] { RecoverySave(); };
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
