@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "db/error_report.h"
+#include "app/db_error_report.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
 #include "platform/dos_names.h"
@@ -52,7 +52,7 @@ void App::RecoverySave() {
 
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
-  db::InstallDbErrorReport(database, ui);
+  InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
   // The help file of the current directory comes first, then the program's own.
