@@ -324,7 +324,7 @@ void Memo::SaveBlock() {
   // keeps its name and must stay as it was unless the whole block reached
   // the disk.
   std::string name = memo_.blockFileName;
-  if (!platform::FileExists(name) && !platform::DirectoryExists(name))
+  if (!platform::PathExists(name))
     name = platform::DirectoryPart(name) + UpperCaseGerman(platform::FileNamePart(name));
   platform::Files& files = *ui_.files;
   const std::string native = platform::NativePath(name);
