@@ -70,7 +70,7 @@ int Editor::Ask(const std::string& question) {
 
 bool Editor::Input(const std::string& prompt, int width, std::string& value, int maxLength) {
   ui.dialogs.inputBox.Ask(prompt, std::string(std::size_t(width), 'X'), value, maxLength);
-  return ui.lastExit != 1;
+  return ui.lastExit != ui::LastExit::Cancelled;
 }
 
 void Editor::ShowWait() {
