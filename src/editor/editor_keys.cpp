@@ -179,21 +179,20 @@ void PageDown(Editor& ed) {
 }
 
 void StartTextModule(Editor& ed) {
-  std::string name = ed.SelectAnyFile();
+  std::optional<std::string> name = ed.SelectAnyFile();
   RedrawTextArea(ed);
-  if (name == "\x1b" || !platform::FileExists(name)) {
+  if (!name || !platform::FileExists(*name)) {
     ed.RestoreStartDirectory();
     return;
   }
   ed.textModule.Close();
-  ed.textModule.file = std::fopen(platform::NativePath(name).c_str(), "rb");
+  ed.textModule.file = std::fopen(platform::NativePath(*name).c_str(), "rb");
   ed.RestoreStartDirectory();
 }
 
 void PickListLoad(Editor& ed) {
   UnsavedChangesWarning(ed);
-  std::string name = ChooseFromPickList(ed);
-  if (name != "\x1b") LoadText(ed, name);
+  if (std::optional<std::string> name = ChooseFromPickList(ed)) LoadText(ed, *name);
   DrawKeyLine(ed);
 }
 
@@ -485,8 +484,7 @@ void FindWithPrompt(Editor& ed) {
 }
 
 void RestoreLine(Editor& ed) {
-  if (ed.restoreBuffer != std::string(1, char(255)))
-    ed.store.Put(ed.state.cursorLine, ed.restoreBuffer);
+  if (ed.restoreBuffer) ed.store.Put(ed.state.cursorLine, *ed.restoreBuffer);
 }
 
 void TextBegin(Editor& ed) {
