@@ -180,8 +180,7 @@ void LoadBlock(Editor& ed) {
   auto& st = ed.state;
   if (ed.blockPatternCancelled) ed.blockPattern.clear();
   bool missing = false;
-  const std::optional<std::string> chosen =
-      AskForFile(ed, "Block laden", ed.blockPattern, missing);
+  const std::optional<std::string> chosen = AskForFile(ed, "Block laden", ed.blockPattern, missing);
   // Only a cancel empties the field next time; a name not found stays in it.
   ed.blockPatternCancelled = !chosen && !missing;
   if (chosen) {
