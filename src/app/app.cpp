@@ -9,8 +9,8 @@
 
 namespace app {
 
-App::App(platform::Terminal& terminal, std::size_t memoryLimit)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget) {}
+App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
+    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -75,8 +75,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   // Defaults, then the configuration file.
   configuration = editor::Configuration{};
   s.SetBrightBackgrounds(true);
-  configuration =
-      editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
+  configuration = editor::ReadConfiguration(
+      editor.files, editor.HomeFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
 
   ui.dialogs.ApplyDialogColours();
@@ -120,7 +120,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 void App::ShutDown() {
   auto& s = ui.screen;
   editor::UnsavedChangesWarning(editor);
-  editor::WriteConfiguration(editor.HomeFile(editor::kConfigurationFile), CollectConfiguration());
+  editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
+                             CollectConfiguration());
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();
