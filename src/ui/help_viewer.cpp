@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -165,11 +166,15 @@ void HelpWindow::Init(int f, int b, bool shadow) {
 
 std::string FindHelpFile(const Ui& ui) {
   const std::string name(help::kFileName);
-  if (platform::FileExists(name)) return platform::ResolveName(name);
-  for (std::string dir : ui.help.directories) {
-    if (dir.empty()) continue;
-    if (dir.back() != '/') dir += '/';
-    if (platform::FileExists(dir + name)) return platform::ResolveName(dir + name);
+  std::vector<std::string> candidates = {name};
+  for (std::string dir : ui.help.directories)
+    if (!dir.empty()) candidates.push_back(dir + (dir.back() == '/' ? "" : "/") + name);
+  // Only a regular file: a directory, a device or a pipe of that name is
+  // passed over (a pipe would never answer).
+  for (const std::string& candidate : candidates) {
+    const std::string native = platform::NativePath(candidate);
+    platform::FileInfo info;
+    if (ui.files->Stat(native, info) == 0 && info.Regular()) return native;
   }
   return {};
 }
@@ -190,7 +195,7 @@ void ShowHelp(Ui& ui, int menu, int item) {
   auto topic = std::make_unique<Topic>();
   {
     platform::File f;
-    if (ui.files->Open(platform::NativePath(name), platform::OpenOptions::ForReading(), f) != 0) {
+    if (ui.files->Open(name, platform::OpenOptions::ForReading(), f) != 0) {
       box.Tell("Hilfedatei kann nicht gefunden werden!");
       return;
     }

@@ -305,7 +305,7 @@ bool Memo::AskFileName(std::string_view prompt) {
   box.Init(c.dialogFg, c.dialogBg, 7, 1, 1, true, c.shadows, kBlockFileMask);
   std::string name = memo_.blockFileName;
   box.Ask(prompt, kBlockFileMask, name, kMaxBlockFileName);
-  if (ui_.lastExit == 1) return false;
+  if (ui_.lastExit == LastExit::Cancelled) return false;
   memo_.blockFileName = name;
   return true;
 }
@@ -349,10 +349,12 @@ void Memo::SaveBlock() {
 
 void Memo::LoadBlock() {
   if (!AskFileName("Block laden...")) return;
-  const std::string& name = memo_.blockFileName;
-  if (!platform::FileExists(name)) return Tell({"Block nicht gefunden"});
+  const std::string native = platform::NativePath(memo_.blockFileName);
+  platform::FileInfo info;
+  if (ui_.files->Stat(native, info) != 0) return Tell({"Block nicht gefunden"});
+  // Never waits on a pipe or a device of that name.
   platform::File file;
-  if (ui_.files->Open(platform::NativePath(name), platform::OpenOptions::ForReading(), file) != 0)
+  if (ui_.files->Open(native, platform::OpenOptions::ForReading(), file) != 0)
     return Tell({"Block kann nicht gelesen werden!"});
   // Line i of the file overwrites the area from the cursor on; what lies
   // below the area or right of a line's width is dropped.
@@ -487,7 +489,7 @@ void InstallMemoEditor(Ui& ui) {
     // The memo's dialogs must not end or move the edit that called it, which
     // may be the field of an input box: what they change of the edit's state
     // is the edit's again afterwards.
-    const uint8_t lastExit = ui.lastExit;
+    const LastExit lastExit = ui.lastExit;
     const Rect window = ui.screen.TextWindow();
     const CursorState cursor = ui.screen.GetCursor();
     const FieldState fields = ui.fields;

@@ -286,7 +286,7 @@ TEST_F(Memo, TheBlockMenuCarriesOutTheAltKeyOfItsEntry) {
   While([&] { EXPECT_EQ(Line(2), "abc"); });
   Press({{key::Ctrl('K')}, {key::kEsc}});
   EXPECT_FALSE(Edit());
-  EXPECT_EQ(ui.lastExit, 0);  // the menu's Esc does not end the edit
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);  // the menu's Esc does not end the edit
   EXPECT_EQ(Lines(3), (std::vector<std::string>{"abc", "abc", ""}));
 }
 
@@ -353,15 +353,25 @@ TEST_F(Memo, SaveAndLoadMessagesAndEsc) {
     While([&] { EXPECT_NE(Screen().find(message), std::string::npos) << Screen(); });
     Press({{key::kEnter}});
     EXPECT_FALSE(Edit());
-    EXPECT_EQ(ui.lastExit, 0);
+    EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
   };
   Area(10, 2, {"abc"});
   told({Alt('S')}, "Es ist kein Block markiert!");
   told({Alt('L'), {key::kEnter}}, "Block nicht gefunden");
+  ASSERT_EQ(::mkfifo("ROHR", 0644), 0);  // never waited on
+  told({Alt('L'),
+        {key::Ctrl('Y')},
+        {'R', false, true},
+        {'O', false, true},
+        {'H', false, true},
+        {'R', false, true},
+        {key::kEnter}},
+       "Block kann nicht gelesen werden!");
+  memo.blockFileName = "BLOCK.TMP";
   // Esc in the name prompt cancels the command, not the edit.
   Press({Alt('B'), Alt('S'), {key::kEsc}, Alt('L'), {key::kEsc}});
   EXPECT_FALSE(Edit());
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
   EXPECT_FALSE(dir.Exists("BLOCK.TMP"));
 
   // A write-protected file is not replaced.
@@ -419,7 +429,7 @@ TEST_F(Memo, ABlockSavedFromTheFieldOfAnInputBox) {
   });
   Type("!\r");
   ui.dialogs.inputBox.Ask("Text laden", std::string(20, 'X'), value, 60);
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
   EXPECT_EQ(value, "b!ief");
   EXPECT_EQ(ui.fields.foreground, fields.foreground);
   EXPECT_EQ(ui.fields.background, fields.background);
