@@ -66,8 +66,13 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
   mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
-  // The help file of the current directory comes first, then the program's own.
-  ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  // The help file of the current directory comes first, then the program's
+  // own: beside it (the build), in the data directory it was built for, and
+  // in the one beside its "bin" (installed under another prefix).
+  const std::string programDirectory = platform::ProgramDirectory();
+  ui.help.directories = {programDirectory, platform::InstalledDataDirectory()};
+  if (!programDirectory.empty())
+    ui.help.directories.push_back(programDirectory + "/../share/ra-zodo");
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
     return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);
