@@ -10,7 +10,9 @@
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {}
+    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {
+  ui.files = &files;
+}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
