@@ -193,7 +193,7 @@ void StartTextModule(Editor& ed) {
 }
 
 void PickListLoad(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   std::string name = ChooseFromPickList(ed);
   if (name != "\x1b") LoadText(ed, name);
   DrawKeyLine(ed);
@@ -300,7 +300,7 @@ void SaveKey(Editor& ed) {
 }
 
 void LoadKey(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   LoadTextWithPrompt(ed);
   DrawKeyLine(ed);
   RedrawTextArea(ed);

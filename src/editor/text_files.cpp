@@ -475,20 +475,21 @@ std::string NewestRecoveryFile(Editor& ed, const std::string& document) {
   return newest;
 }
 
-std::string WriteRecoveryFile(Editor& ed) {
+std::string WriteRecoveryFile(Editor& ed, const std::string& as) {
+  const std::string& document = as.empty() ? ed.state.documentName : as;
   std::string bytes;
   for (int n = 1; n <= ed.store.highest; ++n) bytes += TextFileLine(ed.store.Stored(n));
   // After the highest number in use, so that the newest copy has the
   // highest; when that is 99, the first free one.
   int start = 1;
   for (int i = kRecoveryCopies; i >= 1; --i)
-    if (platform::PathExists(RecoveryCopyName(ed.state.documentName, i))) {
+    if (platform::PathExists(RecoveryCopyName(document, i))) {
       start = i % kRecoveryCopies + 1;
       break;
     }
   for (int k = 0; k < kRecoveryCopies; ++k) {
     const int number = (start - 1 + k) % kRecoveryCopies + 1;
-    const std::string name = RecoveryCopyName(ed.state.documentName, number);
+    const std::string name = RecoveryCopyName(document, number);
     const std::string native = platform::NativePath(name);
     platform::File f;
     // Never over a file or through a link: a name taken is skipped.
