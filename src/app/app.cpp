@@ -3,6 +3,7 @@
 #include "app/db_error_report.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/program_exit.h"
 #include "platform/install_dirs.h"
@@ -63,7 +64,8 @@ std::string App::EndAbnormally() noexcept {
       copy = editor::WriteRecoveryFile(
           editor, editor.HomeFile(platform::FileNamePart(editor.state.documentName)));
     if (copy.empty()) return "Der ungesicherte Text konnte nicht gerettet werden!";
-    return "Der ungesicherte Text steht in " + platform::MakeFullPath(copy) + ".";
+    return "Der ungesicherte Text steht in " + platform::ShownName(platform::MakeFullPath(copy)) +
+           ".";
   } catch (...) {
     // The end that is under way keeps its exit code and text.
     return "";

@@ -20,7 +20,7 @@ constexpr char kCancel = 27;
 constexpr int kRecoveryCopies = 99;
 
 std::string Shown(const std::string& name) {
-  return platform::FileNamePart(name);
+  return platform::ShownName(platform::FileNamePart(name));
 }
 
 bool HasWildcard(const std::string& name) {
@@ -67,7 +67,7 @@ void TellRecovery(Editor& ed) {
   std::vector<std::string> lines = {
       "Zu diesem Text gibt es eine Sicherungskopie ungespeicherter Arbeit:"_cp,
       " ",
-      platform::FileNamePart(newest),
+      Shown(newest),
       " ",
       "Sie wurde beim letzten unerwarteten Programmende angelegt."_cp,
       "Laden Sie sie mit F3, um nichts zu verlieren."_cp};
@@ -361,22 +361,25 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   if (prompt || st.documentName == "NONAME.TXT") {
     // The field holds no more characters than it shows: a longer name is
     // offered without the current directory when it lies there, else in a
-    // wider field; one longer still, accepted as shown, stays whole.
-    std::string entry = name;
+    // wider field; one longer still, accepted as shown, stays whole. A name
+    // with characters CP437 lacks shows them as stand-ins and, accepted as
+    // shown, keeps them.
+    std::string offered = name;
     int width = 60;
-    if (int(entry.size()) > width) {
+    if (int(platform::ShownName(offered).size()) > width) {
       std::string here = platform::CurrentDirectory();
       if (here.empty() || here.back() != '/') here += '/';
-      if (platform::DirectoryPart(entry) == here) entry = platform::FileNamePart(entry);
-      width = std::clamp(int(entry.size()), 60, 74);
+      if (platform::DirectoryPart(offered) == here) offered = platform::FileNamePart(offered);
+      width = std::clamp(int(platform::ShownName(offered).size()), 60, 74);
     }
-    const std::string offered = entry;
+    const std::string shown = platform::ShownName(offered);
+    std::string entry = shown;
     if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), width, entry,
                   std::max(79, width))) {
       st.documentName = remembered;
       return false;
     }
-    if (int(offered.size()) > width && entry == offered.substr(0, std::size_t(width)))
+    if (entry == shown || (int(shown.size()) > width && entry == shown.substr(0, std::size_t(width))))
       entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;
