@@ -55,6 +55,7 @@ editor::Configuration App::CollectConfiguration() const {
 // Nothing here reads a key: the signal that ended the program is still set.
 std::string App::EndAbnormally() noexcept {
   try {
+    editor.lock.Release();  // no lock file outlives the program
     // Whatever went wrong, the text typed so far is not lost: beside the
     // document, or where the program keeps its own files when the
     // document's directory takes no file.
@@ -132,6 +133,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 
 void App::ShutDown() {
   auto& s = ui.screen;
+  editor.lock.Release();
   editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
                              CollectConfiguration());
   ui.keyboard.RemoveClock();

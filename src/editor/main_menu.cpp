@@ -16,6 +16,7 @@ constexpr char kArrow = ui::MenuTable::kSubmenuArrow;
 
 void NewText(Editor& ed) {
   if (!UnsavedChangesWarning(ed)) return;
+  ed.lock.Release();
   ed.ClearText();
   ed.store.unchanged = true;
   ed.state.documentName = "NONAME.TXT";

@@ -190,6 +190,33 @@ bool OpenText(Editor& ed, const std::string& name, platform::File& file, int& er
   }
 }
 
+// The path a document's lock goes beside: the file itself, so that every
+// name of it (a link, a hard link) meets the same lock.
+std::string LockedPath(Editor& ed, const std::string& name) {
+  std::string native = platform::NativePath(name), real;
+  if (ed.files.RealPath(native, real) == 0) return real;
+  return native;
+}
+
+// Keeps a second program off the document about to be loaded. False when
+// another program has it open and the user leaves it to that one.
+bool LockDocument(Editor& ed, const std::string& name) {
+  const std::string path = LockedPath(ed, name);
+  platform::LockHolder holder;
+  if (ed.lock.Take(path, holder) != platform::DocumentLock::State::HeldElsewhere) return true;
+  std::string host;
+  for (char c : holder.host.substr(0, 40))
+    if (c > ' ' && c < 127) host += c;
+  auto& q = ed.ui.dialogs.questionBox;
+  q.SetLine(0, Shown(name) + " ist schon geöffnet:"_cp);
+  q.SetLine(1, "RA-ZODO (Prozeß "_cp + std::to_string(holder.process) + " auf " + host +
+                   ") bearbeitet ihn.");
+  q.SetLine(2, "Trotzdem laden?");
+  if (q.AskFromFirst() != 1) return false;
+  ed.lock.TakeOver(path);
+  return true;
+}
+
 void TellWrapped(Editor& ed, const std::string& name, int wrapped) {
   if (wrapped == 0) return;
   ed.TellLines({Shown(name) + ":",
@@ -205,8 +232,9 @@ void LoadText(Editor& ed, const std::string& name) {
   platform::File file;
   int error = 0;
   const bool opened = OpenText(ed, name, file, error);
-  if (!opened && error != ENOENT && error != ENOTDIR) {
-    // There, but not a text that can be read: the document stays as it was.
+  if ((!opened && error != ENOENT && error != ENOTDIR) || !LockDocument(ed, name)) {
+    // There, but not a text that can be read, or left to another program:
+    // the document stays as it was.
     ed.RestoreStartDirectory();
     return;
   }
@@ -320,6 +348,7 @@ std::vector<std::string> SaveFailureReason(const platform::SaveResult& r) {
     case Stage::Check:
       if (e == EISDIR) return {"Unter diesem Namen steht ein Verzeichnis."};
       if (e == ENODEV) return {"Unter diesem Namen steht keine gewöhnliche Datei."_cp};
+      if (e == ELOOP) return {"Unter diesem Namen steht ein Verweis eines anderen Benutzers."};
       if (denied) return {"Die Datei ist schreibgeschützt."_cp};
       return {"Die Datei ist nicht erreichbar."};
     case Stage::Copy:
@@ -424,6 +453,11 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     return true;
   }
   st.documentName = platform::MakeFullPath(name);
+  // The document goes on under this name: the lock goes with it, unless
+  // another program has a file of that name open.
+  platform::LockHolder holder;
+  if (ed.lock.Take(LockedPath(ed, name), holder) == platform::DocumentLock::State::HeldElsewhere)
+    ed.lock.Release();
   RecordDocument(ed, st.documentName, PickMode::Save);
   ed.store.unchanged = true;
   return true;

@@ -404,6 +404,32 @@ namespace {
 // Names CP437 lacks (a directory "Łódź", a file "€rger.TXT") are loaded,
 // shown with a stand-in, saved, listed, kept in the pick list and recovered
 // under their own native names.
+// RA_ZODO_MEMORY=100K: a text loaded until the memory is full, then the
+// menus, a message box and the file box still open, and the text stays.
+TEST(EditorFlows, AFullMemoryNeverEndsTheProgram) {
+  test::ProgramRun p(25, 100 * 1024);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i)
+    bytes += "Eine Zeile Text, die Speicher braucht, " + std::to_string(i) + "\r\n";
+  p.dir.Write("GROSS.TXT", bytes);
+  for (int box = 0; box < 2; ++box) {  // "Textspeicher voll!", "... nicht ganz geladen"
+    p.terminal.PushIdle(1);
+    p.Keys({k::kEnter});
+  }
+  p.terminal.PushIdle(1);
+  p.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown,
+          k::kEnter});  // "Blockbefehle": a submenu over the main menu
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ Blockbefehle ]")) << p.Screen(); });
+  p.Keys({k::kEsc, k::kEsc});                  // back to the main menu, then to the editor
+  p.Keys({k::F(3), k::Ctrl('Y'), k::kEnter});  // "Text laden" on "*.TXT": the file box
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Nicht genug freier Speicher!")) << p.Screen(); });
+  p.Keys({k::kEsc});
+  p.Run({"GROSS.TXT"});
+  ASSERT_FALSE(p.Ended()) << p.ExitText() << "\n" << p.Screen();
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Eine Zeile Text, die Speicher braucht, 0");
+  EXPECT_GT(p.app->editor.store.highest, 100);
+}
+
 TEST(EditorFlows, NamesThatCp437LacksKeepTheirNativeBytes) {
   test::ProgramRun p;
   std::filesystem::create_directory(p.dir.Path() / "Łódź");

@@ -109,7 +109,9 @@ TEST(MainMenu, QuitAsksAboutAChangedTextAndOnlyNeinDropsIt) {
     p.Type("x");  // typed in the editor, when the program is still there
     p.Run({"A.TXT"});
     EXPECT_EQ(p.Ended(), c.ends) << c.what << "\n" << p.Screen();
-    if (!c.ends) EXPECT_EQ(p.app->editor.store.Stored(1), "alt      neu x") << c.what;
+    if (!c.ends) {
+      EXPECT_EQ(p.app->editor.store.Stored(1), "alt      neu x") << c.what;
+    }
     EXPECT_EQ(p.dir.Read("A.TXT"), "alt\r\n") << c.what;
   }
 }
