@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 # checkouts cheap.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: run test deps build build-asan test-plain test-asan bench clean
+.PHONY: run test deps build build-asan test-plain test-asan bench fuzz clean
 
 deps:
 	@./scripts/install-deps
@@ -36,5 +36,15 @@ bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAZODO_BENCH=ON -DRAZODO_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS)
 
+# make fuzz [FUZZ_SECONDS=60] [FUZZ=harness] — libFuzzer runs of the harnesses in fuzz/
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
+fuzz: deps
+	@test -n "$(FUZZ_CXX)" || { echo "make fuzz needs clang (apt-get install -y clang)" >&2; exit 1; }
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRAZODO_FUZZ=ON -DRAZODO_TESTS=OFF $(LAUNCHER) >/dev/null
+	@cmake --build build-fuzz -j$(JOBS)
+	@./scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -3,7 +3,9 @@
 #include "app/db_error_report.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/program_exit.h"
 #include "platform/install_dirs.h"
 #include "ui/keys.h"
 
@@ -53,12 +55,23 @@ editor::Configuration App::CollectConfiguration() const {
 // opened is closed by the scope that opened it as the exception passes, and
 // whatever must be saved or closed after that is one step here, in order.
 // Nothing here reads a key: the signal that ended the program is still set.
-void App::EndAbnormally() noexcept {
+std::string App::EndAbnormally() noexcept {
   try {
-    // Whatever went wrong, the text typed so far is not lost.
-    if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+    editor.lock.Release();  // no lock file outlives the program
+    // Whatever went wrong, the text typed so far is not lost: beside the
+    // document, or where the program keeps its own files when the
+    // document's directory takes no file.
+    if (editor.store.unchanged) return "";
+    std::string copy = editor::WriteRecoveryFile(editor);
+    if (copy.empty())
+      copy = editor::WriteRecoveryFile(
+          editor, editor.HomeFile(platform::FileNamePart(editor.state.documentName)));
+    if (copy.empty()) return "Der ungesicherte Text konnte nicht gerettet werden!";
+    return "Der ungesicherte Text steht in " + platform::ShownName(platform::MakeFullPath(copy)) +
+           ".";
   } catch (...) {
     // The end that is under way keeps its exit code and text.
+    return "";
   }
 }
 
@@ -127,7 +140,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 
 void App::ShutDown() {
   auto& s = ui.screen;
-  editor::UnsavedChangesWarning(editor);
+  editor.lock.Release();
   editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
                              CollectConfiguration());
   ui.keyboard.RemoveClock();
@@ -150,6 +163,11 @@ int App::Run(const std::vector<std::string>& arguments) {
     StartUp(arguments);
     editor::RunMainLoop(editor, mainMenu);
     ShutDown();
+  } catch (const platform::ProgramExit& e) {
+    // The copy is named only once it is complete on disk.
+    const std::string notice = EndAbnormally();
+    if (notice.empty()) throw;
+    throw platform::ProgramExit(e.Code(), e.Text().empty() ? notice : e.Text() + "\n" + notice);
   } catch (const std::exception&) {
     EndAbnormally();
     throw;

@@ -40,8 +40,9 @@ class App {
   void ApplyConfiguration();
   editor::Configuration CollectConfiguration() const;
   // The cleanups of every end but the normal one (SIGTERM/SIGHUP, a fatal
-  // error, an internal error), run once as the exception leaves Run.
-  void EndAbnormally() noexcept;
+  // error, an internal error), run once as the exception leaves Run. Gives
+  // the line that tells where the unsaved text went ("" when unchanged).
+  std::string EndAbnormally() noexcept;
 };
 
 // A command-line parameter that is a switch rather than a document: it

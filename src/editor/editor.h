@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/line_store.h"
+#include "platform/document_lock.h"
 #include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "ui/keys.h"
@@ -30,6 +31,8 @@ struct Editor {
   platform::MemoryBudget& budget;
   // Every file the editor reads or writes goes through it.
   platform::Files& files;
+  // The lock file that keeps a second program off the document.
+  platform::DocumentLock lock{files};
   EditorState state;
   LineStore store;
 

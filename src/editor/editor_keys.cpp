@@ -193,7 +193,7 @@ void StartTextModule(Editor& ed) {
 }
 
 void PickListLoad(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   if (std::optional<std::string> name = ChooseFromPickList(ed)) LoadText(ed, *name);
   DrawKeyLine(ed);
 }
@@ -277,6 +277,9 @@ void InsertLine(Editor& ed) {
 
 void DeleteLine(Editor& ed) {
   ed.store.DeleteLines(ed.state.cursorLine, 1);
+  // Another line stands at the cursor now: ^Q L restores that one as it is,
+  // never the deleted one over it.
+  ed.previousCursorLine = 0;
   RedrawTextArea(ed);
 }
 
@@ -299,7 +302,7 @@ void SaveKey(Editor& ed) {
 }
 
 void LoadKey(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   LoadTextWithPrompt(ed);
   DrawKeyLine(ed);
   RedrawTextArea(ed);
@@ -680,6 +683,10 @@ void RunEditor(Editor& ed) {
         ed.textModule.reset();
         continue;
       }
+      // A paragraph mark in the file (a saved block, an export) comes before
+      // the line end, which ends the paragraph as Enter; as a key it would be
+      // the one that leaves the editor.
+      if (char(c) == kParagraphMark) continue;
       key = ui::KeyCode(c);
       typed = c >= 32;
     }

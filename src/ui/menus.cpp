@@ -163,6 +163,15 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
   Keyboard& keyboard = ui_.keyboard;
   const MenuTable* table = std::exchange(pulling_, nullptr);
   Box box = ReadItems(items, x, y);
+  // A place from the configuration may lie off this screen (80/50 in 25
+  // rows): the box is moved in, so that it is never hidden.
+  const int fitX = std::clamp(x, 1, std::max(1, 80 - (box.right - box.x)));
+  const int fitY = std::clamp(y, 1, std::max(1, s.ScreenLines() - (box.bottom - box.y)));
+  if (fitX != x || fitY != y) {
+    x = fitX;
+    y = fitY;
+    box = ReadItems(items, x, y);
+  }
   const int n = box.Count();
   const MenuColours& c = menuColours;
 

@@ -162,10 +162,10 @@ bool Screen::PageSaved(int n) const {
 void Screen::SaveScreenPage(int n) {
   if (n < 1 || n > kPages) Fatal(1);
   if (!pages_[n - 1]) {
-    platform::BudgetCharge charge(budget_, kPageBytes);
-    if (!charge) Fatal(6);
+    // Never refused: a full memory must not end the program the moment a
+    // menu or a message opens.
     pages_[n - 1] = std::make_unique<Page>();
-    pages_[n - 1]->charge = std::move(charge);
+    pages_[n - 1]->charge = platform::BudgetCharge::EvenOverTheLimit(budget_, kPageBytes);
   }
   pages_[n - 1]->cells = grid_.Snapshot();
 }
@@ -265,8 +265,10 @@ void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, 
   const int savedBottom = shadow ? bottom + 1 : bottom;
   const std::size_t cells = std::size_t(std::max(0, savedRight - left + 1)) *
                             std::size_t(std::max(0, savedBottom - top + 1));
-  platform::BudgetCharge charge(budget_, kWindowEntryBytes + cells * 2);
-  if (!charge) Fatal(5);
+  // Never refused, as the pages: the window that says the memory is full
+  // must open.
+  platform::BudgetCharge charge =
+      platform::BudgetCharge::EvenOverTheLimit(budget_, kWindowEntryBytes + cells * 2);
   WindowEntry entry{{},
                     left,
                     top,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/dos_names.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "support/program.h"
@@ -71,7 +72,34 @@ TEST_F(ProgramEnd, EveryAbnormalEndLeavesOneRecoveryCopy) {
     EXPECT_EQ(p.ExitCode(), c.code) << c.name;
     EXPECT_EQ(RecoveryCopies(p.dir.Path()), std::vector<std::string>{"NONAME.R01"}) << c.name;
     EXPECT_EQ(p.dir.Read("NONAME.R01"), "         verloren?\r\n") << c.name;
+    EXPECT_EQ(p.ExitText().substr(p.ExitText().find('\n') + 1),
+              "Der ungesicherte Text steht in " + platform::CurrentDirectory() + "/NONAME.R01.")
+        << c.name;
   }
+}
+
+// No copy can lie beside the document (every number is taken): it goes
+// where the program keeps its own files, and the end says where.
+TEST_F(ProgramEnd, ACopyThatCannotLieBesideTheDocumentGoesToTheProgramsDirectory) {
+  test::ProgramRun p;
+  std::filesystem::create_directory(p.dir.Path() / "voll");
+  p.dir.Write("voll/BRIEF.TXT", "alt\r\n");
+  for (int i = 1; i <= 99; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "voll/BRIEF.R%02d", i);
+    std::filesystem::create_directory(p.dir.Path() / name);
+  }
+  p.Keys({k::kEsc});
+  p.Type("neu ");
+  p.Then([] { platform::SimulateSignal(SIGTERM); });
+  p.Run({"voll/BRIEF.TXT"});
+  platform::ClearSignals();
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.dir.Read("BRIEF.R01"), "alt      neu\r\n");
+  EXPECT_NE(p.ExitText().find("Der ungesicherte Text steht in " + platform::CurrentDirectory() +
+                              "/BRIEF.R01."),
+            std::string::npos)
+      << p.ExitText();
 }
 
 TEST_F(ProgramEnd, AnInternalErrorLeavesOneRecoveryCopyAndPassesOn) {
