@@ -5,6 +5,7 @@
 #include "editor/text_files.h"
 #include "platform/dos_names.h"
 #include "platform/install_dirs.h"
+#include "platform/program_exit.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -146,7 +147,7 @@ int App::Run(const std::vector<std::string>& arguments) {
     EndAbnormally();
     throw;
   }
-  return 0;
+  return platform::kExitNormal;
 }
 
 }  // namespace app

@@ -49,7 +49,8 @@ void Keyboard::CheckSignals() {
   // SIGTERM/SIGHUP end the program here, in its own flow. The cleanups of
   // that way out (the recovery copy, ...) are not the keyboard's: app::App
   // runs them once as the exit passes, as for every other end.
-  if (int signo = platform::TerminateSignal()) throw platform::ProgramExit(128 + signo);
+  if (int signo = platform::TerminateSignal())
+    throw platform::ProgramExit(platform::ExitCodeForSignal(signo));
 }
 
 void Keyboard::HandleResize() {
