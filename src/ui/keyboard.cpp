@@ -5,6 +5,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "ui/scope_exit.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -279,6 +280,15 @@ void Keyboard::RunScreenSaver() {
 
   const int lines = screen_.ScreenLines();
   screen_.SaveScreenPage(10);
+  // The picture, the cursor, the clock and the pointer come back however the
+  // saver ends (a signal ends the program from inside KeyWaiting).
+  ScopeExit restore([&] {
+    screen_.RestoreScreenPage(10);
+    screen_.DisposeScreenPage(10);
+    screen_.SetCursorShape(shape);
+    if (clockWasInstalled) InstallClock();
+    if (pointerWasShown) ShowMouse();
+  });
   screen_.DrawFilledBox(1, 1, 80, lines, 7, 0, 0);
 
   struct Lens {
@@ -331,10 +341,7 @@ void Keyboard::RunScreenSaver() {
       screen_.Delay(15);
     }
   }
-  screen_.DisposeScreenPage(10);
-  screen_.SetCursorShape(shape);
-  if (clockWasInstalled) InstallClock();
-  if (pointerWasShown) ShowMouse();
+  restore.Now();
   screen_.Flush();
 }
 
