@@ -11,7 +11,9 @@
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {}
+    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {
+  ui.files = &files;
+}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -66,8 +68,14 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
   editor::InstallMenuKeyHook(editor, mainMenu);
-  // The help file of the current directory comes first, then the program's own.
-  ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
+  // The help file of the current directory comes first, then the program's
+  // own: beside it (the build), in the data directory it was built for, and
+  // in the one beside its "bin" (installed under another prefix).
+  const std::string programDirectory = platform::ProgramDirectory();
+  ui.help.directories = {programDirectory, platform::InstalledDataDirectory()};
+  if (!programDirectory.empty())
+    ui.help.directories.push_back(programDirectory + "/../share/ra-zodo");
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
     return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);
