@@ -7,6 +7,7 @@
 #include "platform/dos_names.h"
 #include "platform/program_exit.h"
 #include "platform/install_dirs.h"
+#include "platform/program_exit.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -172,7 +173,7 @@ int App::Run(const std::vector<std::string>& arguments) {
     EndAbnormally();
     throw;
   }
-  return 0;
+  return platform::kExitNormal;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "ui/keys.h"
+#include "ui/scope_exit.h"
 #include "ui/ui.h"
 
 namespace editor {
@@ -98,6 +99,20 @@ struct Editor {
   // A small window with one line ("... wird geladen"), until HideWindow.
   void ShowWindow(const std::string& text);
   void HideWindow();
+  // The pairs above as guards: undone when the scope ends, also when
+  // platform::ProgramExit passes (see ui::ScopeExit).
+  [[nodiscard]] auto WaitWindow() {
+    ShowWait();
+    return ui::ScopeExit([this] { HideWait(); });
+  }
+  [[nodiscard]] auto ShownWindow(const std::string& text) {
+    ShowWindow(text);
+    return ui::ScopeExit([this] { HideWindow(); });
+  }
+  [[nodiscard]] auto PushedMessage(const std::string& text) {
+    PushMessage(text);
+    return ui::ScopeExit([this] { PopMessage(); });
+  }
 
   // File selection and menus of the interface layer.
   std::optional<std::string> SelectFile(const std::string& mask);  // nothing when cancelled

@@ -659,8 +659,9 @@ void RunEditor(Editor& ed) {
   auto& kb = ed.ui.keyboard;
   ed.leaveEditor = false;
   DrawKeyLine(ed);
-  const int sensitivity = kb.mouseSensitivity;
-  kb.mouseSensitivity = sensitivity / 5;
+  // The mouse moves the cursor in finer steps while the editor runs.
+  ui::ScopeExit sensitivity([&kb, before = kb.mouseSensitivity] { kb.mouseSensitivity = before; });
+  kb.mouseSensitivity /= 5;
   RedrawTextArea(ed);
   while (!ed.leaveEditor) {
     if (st.cursorLine > st.topLine + ed.LastTextRow() - 3 || st.cursorLine < st.topLine) {
@@ -714,7 +715,6 @@ void RunEditor(Editor& ed) {
       ed.previousCursorLine = st.cursorLine;
     }
   }
-  kb.mouseSensitivity = sensitivity;
 }
 
 }  // namespace editor

@@ -37,22 +37,23 @@ std::optional<std::string> AskForFile(Editor& ed, const std::string& prompt, std
   pattern = entry;
   if (ui::StripChar(entry, 'B', ' ').empty()) entry = "*.TXT";
   entry = ui::StripChar(entry, 'B', ' ');
-  ed.allowDriveChange = true;
-  ed.PushMessage(ed.FileBoxHint());
   std::optional<std::string> name = entry;
-  if (HasWildcard(entry)) {
-    std::string dir = platform::DirectoryPart(entry);
-    if (!dir.empty() && !platform::ChangeDirectory(dir)) {
-      ed.PopMessage();
-      ed.allowDriveChange = false;
-      ed.Tell(Shown(entry) + " nicht gefunden!");
-      missing = true;
-      return std::nullopt;
+  bool noDirectory = false;
+  {
+    auto hint = ed.PushedMessage(ed.FileBoxHint());
+    ed.allowDriveChange = true;
+    ui::ScopeExit noDriveChange([&ed] { ed.allowDriveChange = false; });
+    if (HasWildcard(entry)) {
+      const std::string dir = platform::DirectoryPart(entry);
+      noDirectory = !dir.empty() && !platform::ChangeDirectory(dir);
+      if (!noDirectory) name = ed.SelectFile(platform::FileNamePart(entry));
     }
-    name = ed.SelectFile(platform::FileNamePart(entry));
   }
-  ed.PopMessage();
-  ed.allowDriveChange = false;
+  if (noDirectory) {
+    ed.Tell(Shown(entry) + " nicht gefunden!");
+    missing = true;
+    return std::nullopt;
+  }
   if (name && !platform::PathExists(*name)) {
     ed.Tell(Shown(*name) + " nicht gefunden!");
     missing = true;
@@ -241,7 +242,7 @@ void LoadText(Editor& ed, const std::string& name) {
   int wrapped = 0;
   if (opened) {
     ed.ClearText();
-    ed.ShowWindow(Shown(name) + " wird geladen");
+    auto window = ed.ShownWindow(Shown(name) + " wird geladen");
     platform::FileReader in(std::move(file));
     TextFileReader reader(in);
     bool complete = true;
@@ -258,7 +259,7 @@ void LoadText(Editor& ed, const std::string& name) {
     }
     if (reader.Error()) complete = false;
     wrapped = reader.Wrapped();
-    ed.HideWindow();
+    window.Now();
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
     in.Close();
     ed.store.unchanged = true;
@@ -301,7 +302,7 @@ void LoadBlock(Editor& ed) {
     st.blockBeginColumn = 1;
     st.blockEndColumn = kLineWidth;
     st.blockBeginLine = st.cursorLine - 1;
-    ed.ShowWindow(Shown(name) + " wird geladen");
+    auto window = ed.ShownWindow(Shown(name) + " wird geladen");
     platform::FileReader in(std::move(file));
     TextFileReader reader(in);
     int i = st.cursorLine;
@@ -322,7 +323,7 @@ void LoadBlock(Editor& ed) {
       ++i;
     }
     if (reader.Error()) complete = false;
-    ed.HideWindow();
+    window.Now();
     if (last > 0) {
       st.blockBeginLine = st.cursorLine;
       st.blockEndLine = last;
@@ -438,9 +439,9 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     // DOS had one "BRIEF.BAK"; a "brief.bak" beside it is an older backup.
     for (const std::string& older : platform::OtherSpellings(backup)) ed.files.Remove(older);
   }
-  ed.ShowWindow(Shown(name) + " wird gespeichert");
+  auto window = ed.ShownWindow(Shown(name) + " wird gespeichert");
   const platform::SaveResult result = platform::SaveFile(ed.files, plan, bytes);
-  ed.HideWindow();
+  window.Now();
   if (!result.Saved()) {
     TellSaveFailure(ed, name, result);
     st.documentName = remembered;

@@ -150,7 +150,7 @@ void Screen::DrawShadow(int left, int top, int right, int bottom) {
 // --- Pages ---------------------------------------------------------------
 
 Screen::Page& Screen::SavedPage(int n, int errorIfMissing) {
-  if (n < 1 || n > kPages) Fatal(1);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
   if (!pages_[n - 1]) Fatal(errorIfMissing);
   return *pages_[n - 1];
 }
@@ -160,7 +160,7 @@ bool Screen::PageSaved(int n) const {
 }
 
 void Screen::SaveScreenPage(int n) {
-  if (n < 1 || n > kPages) Fatal(1);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
   if (!pages_[n - 1]) {
     // Never refused: a full memory must not end the program the moment a
     // menu or a message opens.
@@ -171,12 +171,12 @@ void Screen::SaveScreenPage(int n) {
 }
 
 void Screen::RestoreScreenPage(int n) {
-  grid_.CopyFrom(SavedPage(n, 2).cells);
+  grid_.CopyFrom(SavedPage(n, ToolkitError::kPageNotSaved).cells);
 }
 
 void Screen::RestoreScreenPart(int n, int left, int top, int right, int bottom, int destCol,
                                int destRow) {
-  const auto& cells = SavedPage(n, 2).cells;
+  const auto& cells = SavedPage(n, ToolkitError::kPageNotSaved).cells;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
       int src = Index(c, r);
@@ -186,7 +186,7 @@ void Screen::RestoreScreenPart(int n, int left, int top, int right, int bottom, 
 }
 
 void Screen::SlideRestoreScreenPage(int n, int way) {
-  SavedPage(n, 2);
+  SavedPage(n, ToolkitError::kPageNotSaved);
   const int lines = ScreenLines();
   switch (way) {
     case 1:
@@ -219,8 +219,8 @@ void Screen::SlideRestoreScreenPage(int n, int way) {
 }
 
 void Screen::DisposeScreenPage(int n) {
-  if (n < 1 || n > kPages) Fatal(1);
-  if (!pages_[n - 1]) Fatal(3);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
+  if (!pages_[n - 1]) Fatal(ToolkitError::kReleaseNotSaved);
   pages_[n - 1].reset();
 }
 
@@ -258,7 +258,7 @@ void Screen::DrawWindow(int left, int top, int right, int bottom, int f, int b, 
 
 void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, int style,
                         std::string_view title, bool filled, bool shadow) {
-  if (int(windows_.size()) >= kMaxWindows) Fatal(4);
+  if (int(windows_.size()) >= kMaxWindows) Fatal(ToolkitError::kTooManyWindows);
   // The saved area takes the shadow in; it never runs past column 80, where
   // the row stride would wrap it onto cells the window does not touch.
   const int savedRight = std::min(shadow ? right + 2 : right, 80);
@@ -291,7 +291,7 @@ void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, 
 }
 
 void Screen::CloseWindow() {
-  if (windows_.empty()) Fatal(6);
+  if (windows_.empty()) Fatal(ToolkitError::kNoWindowOpen);
   WindowEntry& w = windows_.back();
   std::size_t i = 0;
   for (int r = w.top; r <= w.bottom; ++r)
@@ -457,7 +457,7 @@ void Screen::Fatal(int number) {
   std::string text = "WinTTT Error: " + std::to_string(number);
   WriteLineAtCursor(text);
   Delay(5000);
-  throw platform::ProgramExit(203, text);
+  throw platform::ProgramExit(platform::kExitToolkitError, text);
 }
 
 }  // namespace ui

@@ -121,4 +121,48 @@ TEST_F(ProgramEnd, AnUnchangedTextLeavesNoCopy) {
   EXPECT_TRUE(RecoveryCopies(p.dir.Path()).empty());
 }
 
+// What a command set for a while is set back as the end passes: the editor's
+// mouse steps, the screen saver's clock and picture, a question on the message
+// line.
+TEST_F(ProgramEnd, PairedStateIsUndoneAsTheEndPasses) {
+  auto sigterm = [] { platform::SimulateSignal(SIGTERM); };
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Then([&] { EXPECT_EQ(p.app->ui.keyboard.mouseSensitivity, 1); });  // 7 / 5 in the editor
+  p.Keys({k::Ctrl('X')});
+  p.terminal.PushIdle(3000);
+  p.terminal.PushAction([&] {
+    EXPECT_FALSE(p.app->ui.keyboard.ClockInstalled());
+    sigterm();
+  });
+  p.terminal.PushIdle(1000);
+  p.Run();
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.ExitCode(), 128 + SIGTERM);
+  EXPECT_EQ(p.app->ui.keyboard.mouseSensitivity, 7);
+  EXPECT_TRUE(p.app->ui.keyboard.ClockInstalled());
+  EXPECT_FALSE(p.app->ui.screen.PageSaved(10));
+  EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
+
+  platform::ClearSignals();
+  test::ProgramRun q;
+  q.Keys({k::kEsc});
+  q.Type("alt");
+  q.Keys({k::Ctrl('Q')});
+  q.Type("a");
+  q.Keys({k::Ctrl('Y')});
+  q.Type("alt");
+  q.Keys({k::kEnter, k::Ctrl('Y')});
+  q.Type("neu");
+  q.Keys({k::kEnter, k::kEnter});  // no options
+  q.Then([&] {
+    EXPECT_TRUE(q.ScreenShows("Wort ersetzen? (J/N/ESC)")) << q.Screen();
+    sigterm();
+  });
+  q.terminal.PushIdle(1000);
+  q.Run();
+  ASSERT_TRUE(q.Ended()) << q.Screen();
+  EXPECT_FALSE(q.ScreenShows("Wort ersetzen?")) << q.Screen();
+}
+
 }  // namespace
