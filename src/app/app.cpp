@@ -1,15 +1,24 @@
 #include "app/app.h"
 
 #include "db/error_report.h"
+#include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/install_dirs.h"
+#include "print/driver_editor.h"
+#include "print/driver_file.h"
 #include "ui/keys.h"
 
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget) {}
+    : budget(memoryLimit),
+      ui(terminal, budget),
+      database(budget),
+      editor(ui, budget),
+      printing(ui) {}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -49,10 +58,62 @@ void App::RecoverySave() {
   if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
 }
 
+print::DocumentLines App::Document() {
+  return {editor.store.highest, [this](int n) { return editor.store.Stored(n); }};
+}
+
+// The printing subsystem's start: "/NOSTAT", the port targets, the default
+// driver on LST1, and the commands of the menus and keys.
+void App::StartPrinting(const std::vector<std::string>& arguments) {
+  auto& p = printing;
+  for (const std::string& a : arguments)
+    if (platform::UpperCaseGerman(a) == "/NOSTAT") p.channel.noStatusCheck = true;
+  if (!printerPorts) {
+    platform::PortSettings settings =
+        platform::ReadPortSettings(editor.HomeFile(platform::kPortSettingsFile));
+    portProblems_ = settings.problems;
+    printerPorts = platform::OpenLinuxPrinterPorts(settings);
+  }
+  p.channel.SetPorts(printerPorts.get());
+  p.driverDirectories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  p.onDriverChanged = [this] {
+    editor.paperLength = printing.driver.paperLength();
+    editor.perforation = printing.driver.perforation();
+  };
+  print::ResetDriver(p.driver);
+  p.channel.Open();
+  p.DriverChanged();
+
+  editor.printText = [this] { print::PrintDocument(printing, Document(), true); };
+  editor.printBlock = [this] {
+    const auto& st = editor.state;
+    print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine,
+                      st.blockBeginColumn, st.blockEndColumn);
+  };
+  editor.controlCodeMenu = [this] {
+    std::optional<std::string> command =
+        print::InsertControlCode(printing, mainMenu.subColumn, mainMenu.subRow);
+    if (!command)
+      mainMenu.toEditor = false;
+    else if (editor.state.cursorColumn < 137 && !command->empty())
+      editor::InsertAtCursor(editor, *command, 3);
+  };
+  mainMenu.choosePrinter = [this] {
+    print::ChooseDriverFile(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.editPrinterDriver = [this] {
+    print::EditDriver(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.resetPrinterCheck = [this] { printing.channel.ResetAbort(); };
+}
+
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
   db::InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
+  StartPrinting(arguments);
   editor::InstallMenuKeyHook(editor, mainMenu);
   ui.keyboard.terminateHook = [this] { RecoverySave(); };
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
@@ -82,6 +143,11 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor.store.Clear();
   editor.store.unchanged = true;
 
+  print::LoadConfiguredDriver(printing, configuration.printerName);
+  if (!portProblems_.empty())
+    ui.dialogs.messageBox.Tell("Fehlerhafte Einstellung der Druckeranschlüsse: "_cp +
+                               portProblems_);
+
   if (configuration.tallScreen) {
     s.ToggleScreenLines();
     editor.OnScreenRowsChanged();
@@ -109,6 +175,7 @@ void App::ShutDown() {
   auto& s = ui.screen;
   editor::UnsavedChangesWarning(editor);
   editor::WriteConfiguration(editor.HomeFile(editor::kConfigurationFile), CollectConfiguration());
+  printing.channel.Close();
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the program: owns every subsystem's state, starts them up in
 // order, runs the main loop and shuts down.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "editor/editor.h"
 #include "editor/main_menu.h"
 #include "platform/memory_budget.h"
+#include "platform/printer_ports.h"
 #include "platform/terminal.h"
+#include "print/printing.h"
 #include "ui/ui.h"
 
 namespace app {
@@ -31,6 +34,10 @@ class App {
   db::Database database;
   editor::Editor editor;
   editor::MainMenu mainMenu;
+  print::Printing printing;
+  // The printer targets of LST1..COM2: from the port settings file unless
+  // set before the run (a test's scripted ports).
+  std::shared_ptr<platform::PrinterPorts> printerPorts;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
 
@@ -38,6 +45,10 @@ class App {
   void ApplyConfiguration();
   editor::Configuration CollectConfiguration() const;
   void RecoverySave();
+  void StartPrinting(const std::vector<std::string>& arguments);
+  print::DocumentLines Document();
+
+  std::string portProblems_;  // settings of the printer ports not understood
 };
 
 // A command-line parameter that is a switch rather than a document: it
