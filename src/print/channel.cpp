@@ -130,11 +130,13 @@ uint8_t OutputChannel::PrinterStatus() {
 
 bool OutputChannel::CheckPrinterReady() {
   if (printAborted) return false;
-  uint8_t status = PrinterStatus();
-  if ((status & 0x28) == 0) return true;
+  if ((PrinterStatus() & 0x28) == 0) return true;
   PrinterWindow window(ui_, "M/ Druckerfehler ", {" ", " ", Rule(47),
                                                   "Fehler beheben oder mit [ESC] abbrechen"});
-  for (;;) {
+  // The status is read anew for every test: a printer that came back
+  // between two reads shows its number.
+  do {
+    const uint8_t status = PrinterStatus();
     std::string text;
     if (status & ps::kPaperOut)
       text = "\"Drucker hat kein Papier mehr\"";
@@ -144,11 +146,8 @@ bool OutputChannel::CheckPrinterReady() {
       text = "Fehlernummer: " + ui::IntToText(status);
     window.ChangeLine(1, text);
     if (ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27) printAborted = true;
-    if (printAborted) break;
-    ui_.screen.Delay(kStatusPollMs);
-    status = PrinterStatus();
-    if ((status & 0x28) == 0) break;
-  }
+    if (!printAborted) ui_.screen.Delay(kStatusPollMs);
+  } while (!printAborted && (PrinterStatus() & 0x28) != 0);
   return true;
 }
 

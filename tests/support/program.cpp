@@ -12,6 +12,7 @@ void ProgramRun::Run(const std::vector<std::string>& arguments) {
   ended_ = false;
   exitCode_ = -1;
   app = std::make_unique<app::App>(terminal, memory_);
+  if (prepare) prepare(*app);
   try {
     exitCode_ = app->Run(arguments);
     ended_ = true;
