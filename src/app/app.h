@@ -34,10 +34,10 @@ class App {
   db::Database database;
   editor::Editor editor;
   editor::MainMenu mainMenu;
-  print::Printing printing;
   // The printer targets of LST1..COM2: from the port settings file unless
-  // set before the run (a test's scripted ports).
+  // set before the run (a test's scripted ports). They outlive the channel.
   std::shared_ptr<platform::PrinterPorts> printerPorts;
+  print::Printing printing;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
 

@@ -72,8 +72,14 @@ std::unique_ptr<PrinterWindow> ParallelWindow(ui::Ui& ui) {
 
 }  // namespace
 
+// Without the program's end (a fatal end), the print file keeps what was
+// printed; a job on a port is left to the ports, which end it themselves.
 OutputChannel::~OutputChannel() {
-  Close();
+  if (fileOpen_) {
+    fileReported_ = true;  // nobody is there to be told
+    FlushFile();
+    file_.Close();
+  }
 }
 
 void OutputChannel::Open() {
