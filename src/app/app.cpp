@@ -115,6 +115,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   db::StartDatabase(database);
   StartPrinting(arguments);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  // The help file of the current directory comes first, then the program's own.
+  ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   ui.keyboard.terminateHook = [this] { RecoverySave(); };
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {

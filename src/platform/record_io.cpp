@@ -1,9 +1,5 @@
 #include "platform/record_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -26,103 +22,64 @@ int DosErrorCode(int e) {
   return 162;  // hardware failure: nothing more specific to say
 }
 
-RecordIo::~RecordIo() {
+int RecordIo::OpenWith(std::string_view name, const OpenOptions& options) {
   Abandon();
-}
-
-namespace {
-
-int OpenWith(const std::string& native, int flags, int& fd, uint64_t& size) {
-  int f;
-  do {
-    f = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
-  } while (f < 0 && errno == EINTR);
-  if (f < 0) return DosErrorCode(errno);
-  struct stat st {};
-  if (::fstat(f, &st) != 0) {
-    int code = DosErrorCode(errno);
-    ::close(f);
-    return code;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(f);
-    return 5;
-  }
-  fd = f;
-  size = uint64_t(st.st_size);
+  File f;
+  if (int e = files_->Open(NativePath(name), options, f)) return DosErrorCode(e);
+  FileInfo info;
+  if (int e = f.Info(info)) return DosErrorCode(e);
+  file_ = std::move(f);
+  size_ = info.size;
   return 0;
 }
 
-}  // namespace
-
 int RecordIo::Create(std::string_view name) {
-  Abandon();
-  int code = OpenWith(NativePath(name), O_RDWR | O_CREAT | O_TRUNC, fd_, size_);
+  OpenOptions o;
+  o.access = OpenOptions::Access::ReadWrite;
+  o.create = o.truncate = true;
+  o.mode = 0644;
+  int code = OpenWith(name, o);
   return code == 2 ? 3 : code;  // a create fails on the path, never on the file
 }
 
 int RecordIo::Open(std::string_view name) {
-  Abandon();
-  return OpenWith(NativePath(name), O_RDWR, fd_, size_);
+  OpenOptions o;
+  o.access = OpenOptions::Access::ReadWrite;
+  return OpenWith(name, o);
 }
 
 int RecordIo::Close() {
-  if (fd_ < 0) return 6;
-  int r = ::close(fd_);
-  fd_ = -1;
+  if (!file_.IsOpen()) return 6;
   size_ = 0;
-  return r == 0 || errno == EINTR ? 0 : DosErrorCode(errno);
+  int e = file_.Close();
+  return e == 0 ? 0 : DosErrorCode(e);
 }
 
 void RecordIo::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_ = File();
   size_ = 0;
 }
 
 std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code) {
   code = 0;
-  if (fd_ < 0) {
+  if (!file_.IsOpen()) {
     code = 6;
     return 0;
   }
-  auto* p = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd_, p + done, n - done, off_t(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      code = DosErrorCode(errno);
-      break;
-    }
-    if (r == 0) break;
-    done += std::size_t(r);
-  }
-  return done;
+  std::size_t got = 0;
+  if (int e = file_.ReadAt(offset, buffer, n, got)) code = DosErrorCode(e);
+  return got;
 }
 
 std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code) {
   code = 0;
-  if (fd_ < 0) {
+  if (!file_.IsOpen()) {
     code = 6;
     return 0;
   }
   const uint64_t sizeBefore = size_;
-  auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pwrite(fd_, p + done, n - done, off_t(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      code = DosErrorCode(errno);
-      break;
-    }
-    if (r == 0) {
-      code = 101;
-      break;
-    }
-    done += std::size_t(r);
-  }
+  if (int e = file_.WriteAt(offset, buffer, n, done)) code = DosErrorCode(e);
   if (done == n) {
     if (offset + n > size_) size_ = offset + n;
     return n;
@@ -131,15 +88,15 @@ std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n
   if (offset + done > sizeBefore) {
     // Take back the part that lengthened the file: the end of the file keeps
     // whole records only.
-    if (::ftruncate(fd_, off_t(sizeBefore)) != 0) size_ = offset + done;
+    if (file_.Truncate(sizeBefore) != 0) size_ = offset + done;
   }
   return done;
 }
 
 int RecordIo::Truncate(uint64_t size) {
-  if (fd_ < 0) return 6;
+  if (!file_.IsOpen()) return 6;
   if (size >= size_) return 0;
-  if (::ftruncate(fd_, off_t(size)) != 0) return DosErrorCode(errno);
+  if (int e = file_.Truncate(size)) return DosErrorCode(e);
   size_ = size;
   return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A file of fixed-length records, read and written at explicit positions.
-// Every transfer is one positioned system call (pread/pwrite): there is no
-// file offset shared between calls and no buffering of our own, so what a
-// call reports is what reached the file.
+// Every transfer is one positioned call through the program's `Files`: there
+// is no file offset shared between calls and no buffering of our own, so what
+// a call reports is what reached the file.
 //
 // Failures are given as the DOS error numbers the program's messages are
 // written for (2 file not found, 4 too many open files, 5 access denied,
@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -19,10 +21,12 @@ int DosErrorCode(int errnoValue);
 
 class RecordIo {
  public:
-  RecordIo() = default;
-  ~RecordIo();
+  explicit RecordIo(Files& files = SystemFiles()) : files_(&files) {}
   RecordIo(const RecordIo&) = delete;
   RecordIo& operator=(const RecordIo&) = delete;
+
+  // The file system the next Create or Open goes to (a test double).
+  void UseFiles(Files& files) { files_ = &files; }
 
   // Name as the program spells it (CP437, "/" separated); an existing file is
   // found case-insensitively. Results: 0 or a DOS error number.
@@ -31,7 +35,7 @@ class RecordIo {
   int Close();
   // Closes without reporting anything (a handle given up after a failure).
   void Abandon();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   // Bytes transferred, 0..n. A short count comes with `code` set (0 at the
   // end of the file for reads). A write that could not be completed is taken
@@ -46,7 +50,10 @@ class RecordIo {
   int Truncate(uint64_t size);
 
  private:
-  int fd_ = -1;
+  int OpenWith(std::string_view name, const OpenOptions& options);
+
+  Files* files_;
+  File file_;
   uint64_t size_ = 0;
 };
 

@@ -6,7 +6,8 @@
 namespace ui {
 
 Dialogs::Dialogs(Ui& ui)
-    : messageLine(ui),
+    : helpWindow(ui),
+      messageLine(ui),
       asciiTable(ui),
       questionBox(ui),
       messageBox(ui),
@@ -19,6 +20,7 @@ Dialogs::Dialogs(Ui& ui)
   const Colours& c = ui.colours;
   const bool shadow = c.shadows;
   ui.keyboard.mouseSensitivity = 7;
+  helpWindow.Init(c.helpFg, c.helpBg, shadow);
   messageLine.Init(25, 1, 80, c.messageFg, c.messageBg);
   asciiTable.Init(c.dialogFg, c.dialogBg, shadow);
   questionBox.Init(c.dialogFg, c.dialogBg, 1, 1, true, shadow, "Ja/Nein/Zurück [ESC]/"_cp);
@@ -54,8 +56,8 @@ void Dialogs::ApplyDialogColours() {
     c.dialogFg = 0;
     c.dialogBg = 7;
   }
-  // The help window takes the help colours and the code-table editor its
-  // own, once they exist.
+  // The code-table editor takes its own colours, once it exists.
+  helpWindow.SetColours(c.helpFg, c.helpBg);
   messageLine.SetColours(c.messageFg, c.messageBg);
   asciiTable.SetColours(c.dialogFg, c.dialogBg);
   buttonBar.SetColours(c.messageFg, c.messageBg);
@@ -63,10 +65,10 @@ void Dialogs::ApplyDialogColours() {
 }
 
 void Dialogs::ApplyDialogShadow(bool on) {
-  // The help window takes the setting too, once it exists; the ASCII table
-  // takes it like the boxes, so that no window keeps a shadow the user
-  // turned off.
+  // The ASCII table takes it like the boxes, so that no window keeps a
+  // shadow the user turned off.
   for (FrameWindow* box : Boxes()) box->SetShadow(on);
+  helpWindow.SetShadow(on);
   asciiTable.SetShadow(on);
 }
 

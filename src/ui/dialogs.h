@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ui/button_bar.h"
+#include "ui/help_viewer.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
@@ -24,7 +25,7 @@ struct Dialogs {
   Dialogs(const Dialogs&) = delete;
   Dialogs& operator=(const Dialogs&) = delete;
 
-  // The help window is created first of all, once it exists.
+  HelpWindow helpWindow;    // the help viewer's, in the help colours
   MessageLine messageLine;  // row 25, column 1, width 80
   AsciiTable asciiTable;    // the window of Ctrl-A and Ctrl-F5
   QuestionBox questionBox;  // "Ja/Nein/Zurück [ESC]/"

@@ -8,6 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/fields.h"
 #include "ui/file_box.h"
+#include "ui/help_viewer.h"
 #include "ui/keyboard.h"
 #include "ui/menus.h"
 #include "ui/pickers.h"
@@ -39,6 +40,7 @@ struct Ui {
   ChoiceListState choiceList;
   FieldState fields;
   FileBoxState fileBox;
+  HelpState help;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
   // The pull-down menu engine: open menus, their settings and key hook.

@@ -1,0 +1,182 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/record_io.h"
+#include "support/editor_fixture.h"
+#include "support/faulty_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::File;
+using platform::Files;
+using platform::OpenOptions;
+using Step = test::FaultyFiles::Step;
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return unsigned(st.st_mode & 07777);
+}
+
+TEST(Files, ANewFileIsNeverMadeOverAFileOrThroughALink) {
+  test::TempDirectory dir;
+  Files& files = platform::SystemFiles();
+  dir.Write("OPFER", "bleibt");
+  fs::create_symlink("OPFER", "LINK");
+  fs::create_symlink("NIRGENDS", "LEER");
+  File f;
+  EXPECT_EQ(files.Open("OPFER", OpenOptions::NewFile(), f), EEXIST);
+  EXPECT_EQ(files.Open("LINK", OpenOptions::NewFile(), f), EEXIST);
+  EXPECT_EQ(files.Open("LEER", OpenOptions::NewFile(), f), EEXIST);  // a dangling link too
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(dir.Exists("NIRGENDS"));
+  EXPECT_EQ(dir.Read("OPFER"), "bleibt");
+
+  ASSERT_EQ(files.Open("NEU", OpenOptions::NewFile(0600), f), 0);
+  EXPECT_EQ(f.Write("Text"), 0);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(f.Close(), EBADF);  // closed once
+  EXPECT_EQ(dir.Read("NEU"), "Text");
+  EXPECT_EQ(ModeOf("NEU") & 0077, 0u);
+}
+
+TEST(Files, ReadingTakesRegularFilesOnlyAndNeverWaits) {
+  test::TempDirectory dir;
+  Files& files = platform::SystemFiles();
+  fs::create_directory("ORDNER");
+  ASSERT_EQ(::mkfifo("ROHR", 0600), 0);  // nobody writes: an open for reading would wait
+  File f;
+  EXPECT_EQ(files.Open("ORDNER", OpenOptions::ForReading(), f), EISDIR);
+  EXPECT_EQ(files.Open("ROHR", OpenOptions::ForReading(), f), ENODEV);
+  EXPECT_EQ(files.Open("/dev/zero", OpenOptions::ForReading(), f), ENODEV);
+  EXPECT_EQ(files.Open("FEHLT", OpenOptions::ForReading(), f), ENOENT);
+  std::string bytes;
+  EXPECT_EQ(platform::ReadWholeFile(files, "ROHR", bytes), ENODEV);
+  dir.Write("GROSS", std::string(5000, 'x'));
+  EXPECT_EQ(platform::ReadWholeFile(files, "GROSS", bytes, 4096), EFBIG);
+  EXPECT_EQ(platform::ReadWholeFile(files, "GROSS", bytes), 0);
+  EXPECT_EQ(bytes.size(), 5000u);
+}
+
+TEST(Files, TheReaderGivesEveryByteOfAFileOrOfMemory) {
+  test::TempDirectory dir;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += char(i * 7);
+  dir.Write("DATEN", bytes);
+  File f;
+  ASSERT_EQ(platform::SystemFiles().Open("DATEN", OpenOptions::ForReading(), f), 0);
+  platform::FileReader fromFile(std::move(f));
+  platform::FileReader fromMemory(bytes);
+  for (platform::FileReader* r : {&fromFile, &fromMemory}) {
+    std::string got;
+    EXPECT_EQ(r->Peek(), uint8_t(bytes[0]));
+    for (int c; (c = r->Next()) >= 0;) got += char(c);
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(r->Position(), bytes.size());
+    EXPECT_EQ(r->Peek(), -1);
+    EXPECT_EQ(r->Error(), 0);
+    EXPECT_EQ(r->Close(), 0);
+  }
+}
+
+TEST(Files, AReadErrorEndsTheReaderAndIsReported) {
+  test::TempDirectory dir;
+  dir.Write("DATEN", std::string(20000, 'a'));
+  test::FaultyFiles files;
+  files.FailAt(2, {Step::Read});
+  File f;
+  ASSERT_EQ(files.Open("DATEN", OpenOptions::ForReading(), f), 0);
+  platform::FileReader r(std::move(f));
+  std::size_t n = 0;
+  while (r.Next() >= 0) ++n;
+  EXPECT_EQ(n, 8192u);
+  EXPECT_EQ(r.Error(), EIO);
+}
+
+// A setting replaced while step k fails, for every k: the old or the new
+// content is there whole, the temporary is gone, and a file that was private
+// stays private.
+TEST(Files, ReplacingAFileLeavesTheOldOrTheNewContentAtEveryFailure) {
+  test::TempDirectory dir;
+  int k = 1;
+  for (;; ++k) {
+    dir.Write("RA-ZODO.CFG", "alt\r\n");
+    ::chmod("RA-ZODO.CFG", 0600);
+    test::FaultyFiles files;
+    files.FailAt(k);
+    int e = platform::ReplaceFile(files, "RA-ZODO.CFG", "neu\r\n");
+    const std::string now = dir.Read("RA-ZODO.CFG");
+    EXPECT_EQ(now, e ? "alt\r\n" : "neu\r\n") << "step " << k << "\n" << files.Journal();
+    EXPECT_FALSE(dir.Exists("RA-ZODO.CFG.$$S")) << "step " << k;
+    EXPECT_EQ(ModeOf("RA-ZODO.CFG"), 0600u) << "step " << k;
+    if (files.Failures() == 0) break;
+  }
+  EXPECT_GE(k, 6);  // open, write, attributes, sync, close, rename, ...
+}
+
+TEST(Files, ReplacingFollowsTheUsersOwnLinkButNotOnePlantedBySomeoneElse) {
+  test::TempDirectory dir;
+  Files& files = platform::SystemFiles();
+  fs::create_directory("punkt");
+  dir.Write("punkt/RA-ZODO.PCK", "alt");
+  fs::create_symlink("punkt/RA-ZODO.PCK", "RA-ZODO.PCK");
+  ASSERT_EQ(platform::ReplaceFile(files, "RA-ZODO.PCK", "neu"), 0);
+  EXPECT_TRUE(fs::is_symlink("RA-ZODO.PCK"));
+  EXPECT_EQ(dir.Read("punkt/RA-ZODO.PCK"), "neu");
+
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another owner needs root to be made";
+  dir.Write("OPFER", "bleibt");
+  fs::create_symlink("OPFER", "RA-ZODO.CFG");
+  ASSERT_EQ(::lchown("RA-ZODO.CFG", 65534, 65534), 0);
+  ASSERT_EQ(platform::ReplaceFile(files, "RA-ZODO.CFG", "neu"), 0);
+  EXPECT_FALSE(fs::is_symlink("RA-ZODO.CFG"));
+  EXPECT_EQ(dir.Read("RA-ZODO.CFG"), "neu");
+  EXPECT_EQ(dir.Read("OPFER"), "bleibt");
+}
+
+TEST(Files, LostUnsyncedDataEmptiesOnlyFilesWrittenSinceTheirLastSync) {
+  test::TempDirectory dir;
+  test::FaultyFiles files;
+  File a, b;
+  ASSERT_EQ(files.Open("A", OpenOptions::NewFile(), a), 0);
+  ASSERT_EQ(files.Open("B", OpenOptions::NewFile(), b), 0);
+  a.Write("gesichert");
+  b.Write("verloren");
+  EXPECT_EQ(a.Sync(), 0);
+  a.Close();
+  b.Close();
+  EXPECT_EQ(files.Rename("B", "C"), 0);
+  files.LoseUnsyncedData();
+  EXPECT_EQ(dir.Read("A"), "gesichert");
+  EXPECT_EQ(dir.Read("C"), "");
+}
+
+// A record write that runs out of room is taken back as far as it made the
+// file longer: the file keeps whole records only.
+TEST(RecordIo, AWriteThatFillsTheDiskLeavesNoPartialRecord) {
+  test::TempDirectory dir;
+  test::FaultyFiles files;
+  platform::RecordIo io(files);
+  ASSERT_EQ(io.Create("KARTEN.DAT"), 0);
+  int code = 0;
+  const std::string record(100, 'r');
+  EXPECT_EQ(io.WriteAt(0, record.data(), 100, code), 100u);
+  files.FailAt(1, {Step::Write});
+  EXPECT_EQ(io.WriteAt(100, record.data(), 100, code), 50u);
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(io.Size(), 100u);
+  EXPECT_EQ(fs::file_size("KARTEN.DAT"), 100u);
+  files.FailAt(1, {Step::Close});
+  EXPECT_EQ(io.Close(), 162);  // the system's report of a failed close reaches the caller
+  EXPECT_FALSE(io.IsOpen());
+}
+
+}  // namespace
