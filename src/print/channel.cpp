@@ -1,8 +1,10 @@
 #include "print/channel.h"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "ui/message_box.h"
 #include "ui/strings.h"
 #include "ui/ui.h"
@@ -83,10 +85,7 @@ OutputChannel::~OutputChannel() {
 }
 
 void OutputChannel::Open() {
-  if (fileOpen_) {
-    FlushFile();
-    file_.Close();
-  }
+  CloseFile();
   fileOpen_ = false;
   fileName_.clear();
   fileBuffer_.clear();
@@ -98,16 +97,27 @@ void OutputChannel::Open() {
   if (!IsFile()) return;
   fileName_ = PlainName(CurrentDriverName(driver_)) + (port == kPortTxt ? ".TXT" : ".ASC");
   fileOffset_ = 0;
-  fileError_ = file_.Create(fileName_);
+  // Created anew; a device or pipe at the name is refused rather than waited on.
+  platform::OpenOptions options;
+  options.access = platform::OpenOptions::Access::Write;
+  options.create = options.truncate = options.regularOnly = true;
+  fileError_ = files_->Open(platform::NativePath(fileName_), options, file_);
   fileOpen_ = fileError_ == 0;
 }
 
 void OutputChannel::Close() {
   if (jobDepth_ == 0) EndJob();
-  if (fileOpen_) {
-    FlushFile();
-    file_.Close();
+  CloseFile();
+}
+
+void OutputChannel::CloseFile() {
+  if (fileOpen_ && FlushFile()) {
+    if (int e = file_.Close()) {
+      fileError_ = e;
+      ReportFileError();
+    }
   }
+  file_ = platform::File();
   fileOpen_ = false;
 }
 
@@ -241,13 +251,13 @@ void OutputChannel::WriteFile(std::string_view s) {
 
 bool OutputChannel::FlushFile() {
   if (!fileOpen_ || fileBuffer_.empty()) return fileError_ == 0;
-  int code = 0;
   const std::size_t size = fileBuffer_.size();
-  std::size_t n = file_.WriteAt(fileOffset_, fileBuffer_.data(), size, code);
+  std::size_t n = 0;
+  int error = file_.WriteAt(fileOffset_, fileBuffer_.data(), size, n);
   fileOffset_ += n;
   fileBuffer_.clear();
-  if (n < size) {
-    fileError_ = code != 0 ? code : 101;
+  if (error != 0 || n < size) {
+    fileError_ = error != 0 ? error : ENOSPC;
     ReportFileError();
     return false;
   }
@@ -260,8 +270,7 @@ void OutputChannel::ReportFileError() {
   if (fileReported_) return;
   fileReported_ = true;
   std::string name = fileName_;
-  if (fileError_ == 0) fileError_ = 5;
-  if (fileError_ == 101)
+  if (fileError_ == ENOSPC || fileError_ == EDQUOT || fileError_ == EFBIG)
     ui_.dialogs.messageBox.Tell("Die Druckdatei " + name +
                                 " ist unvollständig: der Datenträger ist voll!"_cp);
   else

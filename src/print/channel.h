@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/printer_ports.h"
-#include "platform/record_io.h"
 #include "print/driver.h"
 
 namespace ui {
@@ -31,6 +31,8 @@ class OutputChannel {
 
   // The printer targets; nothing reaches a port while none are set.
   void SetPorts(platform::PrinterPorts* ports) { ports_ = ports; }
+  // Where the print files are written (a test may put a double here).
+  void SetFiles(platform::Files& files) { files_ = &files; }
 
   // OpenOutputChannel: (re)opens the channel from the driver. A TXT or ASC
   // file is created anew and kept open, so every printout until the next
@@ -65,6 +67,7 @@ class OutputChannel {
   int Target() const { return channelIndex < 2 ? channelIndex : channelIndex - 2; }
   void WriteFile(std::string_view s);
   bool FlushFile();
+  void CloseFile();
   void ReportFileError();
   void SendSerial(std::string_view s);
   void SendParallel(std::string_view s);
@@ -78,12 +81,13 @@ class OutputChannel {
   int jobDepth_ = 0;
 
   // The print file, written through a buffer of its own.
-  platform::RecordIo file_;
+  platform::Files* files_ = &platform::SystemFiles();
+  platform::File file_;
   std::string fileName_;
   bool fileOpen_ = false;
   uint64_t fileOffset_ = 0;
   std::string fileBuffer_;
-  int fileError_ = 0;        // the DOS error number of the first failure
+  int fileError_ = 0;          // the errno of the first failure
   bool fileReported_ = false;  // told once per job
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/files.h"
 #include "print/character_sets.h"
 #include "ui/strings.h"
 #include "ui/ui.h"
@@ -44,7 +45,8 @@ bool LoadDriver(Printing& p, std::string_view name) {
     return false;
   }
   std::string bytes;
-  if (!platform::ReadFileBytes(path, bytes) || bytes.size() != kDriverSize) {
+  if (platform::ReadWholeFile(*p.files, platform::NativePath(path), bytes, kDriverSize) != 0 ||
+      bytes.size() != kDriverSize) {
     // The record stays as it was.
     p.ui.dialogs.messageBox.Tell("Druckertreiber konnte nicht geladen werden!");
     return false;
@@ -58,11 +60,15 @@ bool LoadDriver(Printing& p, std::string_view name) {
 bool SaveDriver(Printing& p, std::string_view name) {
   const std::string bytes(p.driver.record.begin(), p.driver.record.end());
   const std::string file = FileName(name);
+  // The old file is replaced whole or not at all.
+  auto write = [&](const std::string& path) {
+    return platform::ReplaceFile(*p.files, platform::NativePath(path), bytes) == 0;
+  };
   if (p.loadedFromProgramDir) {
-    if (platform::WriteFileBytes(InDirectory(p.driverDirectory, file), bytes)) return true;
+    if (write(InDirectory(p.driverDirectory, file))) return true;
     // An installed driver is often not ours to change: the user's copy goes
     // to the current directory, where the next load finds it first.
-    if (platform::WriteFileBytes(file, bytes)) {
+    if (write(file)) {
       p.loadedFromProgramDir = false;
       p.ui.dialogs.messageBox.SetLine(0, "Der Druckertreiber " + file + " wurde im aktuellen");
       p.ui.dialogs.messageBox.SetLine(
@@ -70,7 +76,7 @@ bool SaveDriver(Printing& p, std::string_view name) {
       p.ui.dialogs.messageBox.Tell();
       return true;
     }
-  } else if (platform::WriteFileBytes(file, bytes)) {
+  } else if (write(file)) {
     return true;
   }
   p.ui.dialogs.diskErrorBox.Tell();

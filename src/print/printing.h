@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "print/channel.h"
 #include "print/driver.h"
 #include "print/pipeline.h"
@@ -35,6 +36,8 @@ struct Printing {
   std::vector<std::string> driverDirectories;
   OutputChannel channel;
   CommandMatcher matcher;
+  // Driver files are read and written here (a test may put a double here).
+  platform::Files* files = &platform::SystemFiles();
   // The driver editor's changes are saved (true at start).
   bool driverSaved = true;
   // Run whenever the driver's page geometry may have changed.

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "print/printing.h"
+#include "support/faulty_files.h"
 #include "unit/print/print_fixture.h"
 
 namespace {
@@ -169,12 +170,12 @@ TEST(Channel, AnUnmappedPortIsOffLine) {
 }
 
 TEST(Channel, AFullDiskIsToldOnce) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   test::PrintFixture f;
   f.hui.RecordFrames();
-  // The print file is a link to a device that is always full.
-  std::filesystem::create_symlink("/dev/full", f.dir.Path() / "FULL.ASC");
+  test::FaultyFiles files;
+  f.p.channel.SetFiles(files);
   f.Use(kPortAsc, "FULL");
+  files.FailAt(1, {test::FaultyFiles::Step::Write}, true);  // a disk that stays full
   f.Confirm();
   {
     print::PrintJob job(f.p.channel);
@@ -182,7 +183,20 @@ TEST(Channel, AFullDiskIsToldOnce) {
     for (int i = 0; i < 300; ++i) f.p.PrintLine(std::string(250, 'x'));
   }
   EXPECT_TRUE(Showed(f.hui, "Die Druckdatei FULL.ASC ist unvollständig: der Datenträger ist voll!"));
+  EXPECT_EQ(files.Failures(), 2);
   EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u);  // one message, one key
+  f.p.channel.Close();
+  f.p.channel.SetFiles(platform::SystemFiles());
+}
+
+TEST(Channel, ADeviceAtThePrintFilesNameIsNotWaitedOn) {
+  test::PrintFixture f;
+  f.hui.RecordFrames();
+  std::filesystem::create_symlink("/dev/null", f.dir.Path() / "DEV.TXT");
+  f.Use(print::kPortTxt, "DEV");
+  f.Confirm();
+  f.p.PrintLine("x");
+  EXPECT_TRUE(Showed(f.hui, "Die Druckdatei DEV.TXT kann nicht geschrieben werden!"));
 }
 
 }  // namespace
