@@ -91,6 +91,7 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
                       st.blockBeginColumn, st.blockEndColumn);
   };
   editor.controlCodeMenu = [this] {
+    mainMenu.helpContext = 6;  // "Steuercodes", also when Alt-S opened it
     std::optional<std::string> command =
         print::InsertControlCode(printing, mainMenu.subColumn, mainMenu.subRow);
     if (!command)

@@ -1,7 +1,7 @@
 #include "print/channel.h"
 
 #include <cerrno>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -35,6 +35,8 @@ class PrinterWindow {
     box_.Show();
   }
   ~PrinterWindow() { box_.Hide(); }
+  PrinterWindow(const PrinterWindow&) = delete;
+  PrinterWindow& operator=(const PrinterWindow&) = delete;
   // Draws the window again with line i changed.
   void ChangeLine(int i, std::string_view text) {
     if (box_.Line(i) == text) return;
@@ -50,8 +52,8 @@ class PrinterWindow {
   ui::TextBox box_;
 };
 
-std::unique_ptr<PrinterWindow> SerialWindow(ui::Ui& ui) {
-  return std::make_unique<PrinterWindow>(
+PrinterWindow SerialWindow(ui::Ui& ui) {
+  return PrinterWindow(
       ui, "M/ Druckerfehler ",
       std::vector<std::string>{"Am seriellen Port kann nicht gedruckt werden!",
                                "Evtl. ist auch nur der Druckerpuffer voll!",
@@ -59,8 +61,8 @@ std::unique_ptr<PrinterWindow> SerialWindow(ui::Ui& ui) {
                                "Fehler beheben oder mit [ESC] abbrechen"});
 }
 
-std::unique_ptr<PrinterWindow> ParallelWindow(ui::Ui& ui) {
-  return std::make_unique<PrinterWindow>(
+PrinterWindow ParallelWindow(ui::Ui& ui) {
+  return PrinterWindow(
       ui, "M/ Druckermeldung ",
       std::vector<std::string>{"Auf dem Drucker kann nicht gedruckt werden!", Rule(55),
                                "Ihr Drucker scheint gerade beschäftigt zu sein"_cp,
@@ -161,25 +163,30 @@ bool OutputChannel::CheckPrinterReady() {
     else
       text = "Fehlernummer: " + ui::IntToText(status);
     window.ChangeLine(1, text);
-    if (ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27) printAborted = true;
+    if (EscapeWaiting()) printAborted = true;
     if (!printAborted) ui_.screen.Delay(kStatusPollMs);
   } while (!printAborted && (PrinterStatus() & 0x28) != 0);
   return true;
 }
 
+// Offers the same thing again (a byte, the held bytes) until the target takes
+// it or the user presses ESC, with the port's window on the screen.
+void OutputChannel::Offer(const std::function<bool()>& taken) {
+  if (taken()) return;
+  PrinterWindow window = channelIndex >= 4 ? SerialWindow(ui_) : ParallelWindow(ui_);
+  for (;;) {
+    ui_.screen.Delay(kRetryMs);
+    const bool done = taken();
+    if (EscapeWaiting()) printAborted = true;
+    if (printAborted || done) return;
+  }
+}
+
 void OutputChannel::SendSerial(std::string_view s) {
   for (char c : s) {
-    uint8_t byte = uint8_t(c);
-    auto send = [&] { return ports_ ? ports_->SerialSend(Target(), byte) : ps::kSerialTimeOut; };
-    if (send() & ps::kSerialTimeOut) {
-      auto window = SerialWindow(ui_);
-      for (;;) {
-        ui_.screen.Delay(kRetryMs);
-        bool sent = !(send() & ps::kSerialTimeOut);
-        if (ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27) printAborted = true;
-        if (printAborted || sent) break;
-      }
-    }
+    Offer([&] {
+      return ports_ && !(ports_->SerialSend(Target(), uint8_t(c)) & ps::kSerialTimeOut);
+    });
     if (printAborted) return;
   }
 }
@@ -187,34 +194,18 @@ void OutputChannel::SendSerial(std::string_view s) {
 void OutputChannel::SendParallel(std::string_view s) {
   if (!CheckPrinterReady() || printAborted) return;
   for (char c : s) {
-    uint8_t byte = uint8_t(c);
-    auto print = [&] {
-      return ports_ ? ports_->ParallelPrint(Target(), byte) : uint8_t(ps::kIoError | ps::kTimeOut);
-    };
-    if (print() & ps::kNotTaken) {
-      auto window = ParallelWindow(ui_);
-      for (;;) {
-        ui_.screen.Delay(kRetryMs);
-        bool taken = !(print() & ps::kNotTaken);
-        if (ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27) printAborted = true;
-        if (printAborted || taken) break;
-      }
-    }
+    Offer([&] { return ports_ && !(ports_->ParallelPrint(Target(), uint8_t(c)) & ps::kNotTaken); });
     if (printAborted) return;
   }
 }
 
 void OutputChannel::FlushPort() {
-  const bool serial = channelIndex >= 4;
-  const uint8_t failed = serial ? ps::kSerialTimeOut : ps::kNotTaken;
-  if (!(ports_->Flush(Target()) & failed)) return;
-  auto window = serial ? SerialWindow(ui_) : ParallelWindow(ui_);
-  for (;;) {
-    ui_.screen.Delay(kRetryMs);
-    bool done = !(ports_->Flush(Target()) & failed);
-    if (ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27) printAborted = true;
-    if (printAborted || done) break;
-  }
+  const uint8_t failed = channelIndex >= 4 ? ps::kSerialTimeOut : ps::kNotTaken;
+  Offer([&] { return !(ports_->Flush(Target()) & failed); });
+}
+
+bool OutputChannel::EscapeWaiting() {
+  return ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27;
 }
 
 void OutputChannel::EndJob() {

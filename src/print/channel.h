@@ -9,6 +9,7 @@
 // One print command is one job on its target: the command holds a PrintJob
 // while it prints, and the job ends when the outermost PrintJob goes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,8 @@ class OutputChannel {
   bool FlushFile();
   void CloseFile();
   void ReportFileError();
+  void Offer(const std::function<bool()>& taken);
+  bool EscapeWaiting();
   void SendSerial(std::string_view s);
   void SendParallel(std::string_view s);
   // Offers the target's held bytes until they are taken or the user aborts.

@@ -80,7 +80,7 @@ void EditDriver(Printing& p) {
         "Druckertreiber wählen...         "_cp + ui::UpperCaseGerman(p.driver.name()),
         "Einstellungen für Papiergröße ändern..."_cp,
         "Steuerzeichen für Schriftformen ändern..."_cp,
-        "Zeichensatztabelle festlegen oder ändern...",
+        "Zeichensatztabelle festlegen oder ändern..."_cp,
         "-",
         "Druckertreiber speichern...",
     };
