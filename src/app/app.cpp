@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "db/error_report.h"
+#include "app/db_error_report.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
@@ -112,7 +112,7 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
 
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
-  db::InstallDbErrorReport(database, ui);
+  InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
   StartPrinting(arguments);
   editor::InstallMenuKeyHook(editor, mainMenu);

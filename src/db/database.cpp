@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/error_texts.h"
 #include "db/record_file.h"
 #include "platform/program_exit.h"
 
@@ -7,24 +8,21 @@ namespace db {
 
 namespace {
 
+// The one way a failure ends the program (see database.h).
 [[noreturn]] void Report(Database& db, const std::string& fileName, int32_t record) {
-  if (db.reportError) db.reportError(fileName, record);
-  // Without a screen report: the hook still closes the files, and the
-  // failure is the closing text of the program.
-  if (db.inErrorHook) throw platform::ProgramExit(0);
+  if (db.inErrorHook) throw platform::ProgramExit(db.failureExitCode);
   const int code = db.dbStatus;  // closing files in the hook sets it anew
+  if (db.reportError) db.reportError(fileName, record);
   if (db.dbErrorHook) {
     db.inErrorHook = true;
     db.dbErrorHook();
   }
-  throw platform::ProgramExit(0, FailureHeading(code));
+  // Without a report the failure is the program's closing text.
+  throw platform::ProgramExit(db.failureExitCode,
+                              db.reportError ? std::string() : FailureHeading(code));
 }
 
 }  // namespace
-
-std::string FailureHeading(int code) {
-  return "Datenverwaltungsfehler : TAE! " + std::to_string(code) + "E!";
-}
 
 void StartDatabase(Database& db) {
   db.dbStatus = 0;

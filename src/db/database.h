@@ -6,10 +6,15 @@
 // every record file, key index and keyed table is bound to it.
 //
 // File failures never return to the caller: every operation runs
-// CheckDbStatus after each system call, and a code other than 0 goes to
-// `reportError`, which shows the report and ends the program by throwing
-// platform::ProgramExit. A missing or duplicate key is a result (`dbOk`
-// false), not a failure.
+// CheckDbStatus after each system call, and a code other than 0 ends the
+// program in one sequence, the same for the program and for kittwerk:
+//   1. a failure while the hook runs ends at once, showing nothing more;
+//   2. `reportError` shows the failure (the program's window, kittwerk's
+//      standard error);
+//   3. `dbErrorHook` runs once (`inErrorHook` set): the card files close;
+//   4. platform::ProgramExit with `failureExitCode` (and, when nothing was
+//      shown, the failure's heading as the closing text).
+// A missing or duplicate key is a result (`dbOk` false), not a failure.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -58,10 +63,11 @@ struct Database {
   // The data record number found or stored by the last keyed-table operation.
   int32_t lastDataRef = 0;
 
-  // Shows the report for `dbStatus` and ends the program (must throw
-  // platform::ProgramExit; see error_report.h). Without one, the program
-  // ends with the failure as its closing text.
+  // Shows the failure of `dbStatus` and returns (see the sequence above).
   std::function<void(const std::string& fileName, int32_t record)> reportError;
+  // The exit code of the end after a failure: 0 for the program (as the DOS
+  // program ended), kittwerk's "cannot run" for the tool.
+  int failureExitCode = 0;
 
   PageCache cache;
   std::array<uint8_t, kWorkBufferBytes> workBuffer{};
@@ -81,8 +87,5 @@ void AllocatePageCache(Database& db);
 void CheckDbStatus(Database& db, const RecordFile& file, int32_t record);
 // Sets `dbStatus` to `code` and runs the check: ends the program.
 [[noreturn]] void FailDb(Database& db, const RecordFile& file, int16_t code, int32_t record);
-
-// "Datenverwaltungsfehler : TAE! <code>E!" — the heading of every report.
-std::string FailureHeading(int code);
 
 }  // namespace db

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "db/key_index.h"
-#include "db/le.h"
+#include "db/page_format.h"
 #include "db/record_file.h"
 #include "platform/cp437.h"
 #include "platform/record_io.h"
@@ -18,7 +18,7 @@ std::string N(int64_t v) {
 
 FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int recordLength) {
   FileCheck c;
-  c.openCode = io.Open(name);
+  c.openCode = io.OpenReadOnly(name);
   if (c.openCode != 0) {
     c.problems.push_back("Datei kann nicht geöffnet werden (Fehler "_cp + N(c.openCode) + ")");
     return c;
@@ -30,10 +30,11 @@ FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int record
     c.problems.push_back("Kopfsatz fehlt oder ist unvollständig"_cp);
     return c;
   }
-  c.firstFree = GetI32(&header[0]);
-  c.freeCount = GetI32(&header[4]);
-  c.rootPage = GetI32(&header[8]);
-  c.recordLength = GetU16(&header[12]);
+  const RecordHeader h = RecordHeader::Decode(header.data());
+  c.firstFree = h.firstFree;
+  c.freeCount = h.freeCount;
+  c.rootPage = h.rootPage;
+  c.recordLength = h.recordLength;
   if (c.recordLength != recordLength) {
     c.problems.push_back("Satzlänge im Kopfsatz ist "_cp + N(c.recordLength) + " statt "_cp +
                          N(recordLength));
@@ -73,7 +74,7 @@ FileCheck ReadAndCheck(platform::RecordIo& io, std::string_view name, int record
       broken = true;
       break;
     }
-    r = GetI32(link.data());
+    r = DecodeFreeLink(link.data());
   }
   if (!broken && length != c.freeCount)
     c.problems.push_back("Kette freier Sätze hat "_cp + N(length) +
@@ -124,26 +125,24 @@ struct TreeWalk {
       Problem(page, "ist nicht lesbar"_cp);
       return;
     }
-    const int count = rec[0];
+    Page decoded;
+    const PageFlaws flaws = DecodePage(rec.data(), keyLength, decoded);
+    const int count = flaws.storedCount;
     const int minimum = level == 1 ? 1 : kMinItems;
     if (count < minimum || count > kPageItems) {
       Problem(page, "hat "_cp + N(count) + " Einträge (erlaubt "_cp + N(minimum) + " bis 24)"_cp);
-      if (count == 0 || count > kPageItems) return;
+      if (flaws.CountOutOfRange()) return;
     }
-    const int32_t leftChild = GetI32(&rec[1]);
+    if (flaws.firstLongKey != 0)
+      Problem(page, "Schlüssel "_cp + N(flaws.firstLongKey) + " ist länger als "_cp + N(keyLength));
     std::vector<IndexEntry> items(static_cast<std::size_t>(count));
     std::vector<int32_t> children(static_cast<std::size_t>(count) + 1);
-    children[0] = leftChild;
+    children[0] = decoded.leftChild;
     for (int i = 0; i < count; ++i) {
-      const uint8_t* p = &rec[5 + std::size_t(i) * std::size_t(keyLength + 9)];
-      int length = p[8];
-      if (length > keyLength) {
-        Problem(page, "Schlüssel "_cp + N(i + 1) + " ist länger als "_cp + N(keyLength));
-        length = keyLength;
-      }
-      items[std::size_t(i)].dataRef = GetI32(p);
-      items[std::size_t(i)].key.assign(reinterpret_cast<const char*>(p + 9), std::size_t(length));
-      children[std::size_t(i) + 1] = GetI32(p + 4);
+      const PageItem& item = decoded.items[std::size_t(i) + 1];
+      items[std::size_t(i)].dataRef = item.dataRef;
+      items[std::size_t(i)].key.assign(item.Key());
+      children[std::size_t(i) + 1] = item.childPage;
     }
     for (int i = 0; i < count; ++i) {
       const std::string& k = items[std::size_t(i)].key;
@@ -195,7 +194,8 @@ IndexCheck CheckIndexIntegrity(std::string_view name, int keyLength) {
   c.file = ReadAndCheck(io, name, pageSize);
   c.problems = c.file.problems;
   if (!c.file.opened || c.file.recordLength != pageSize || c.file.recordCount < 1) return c;
-  const int32_t used = c.file.recordCount - 1 - c.file.freeCount;
+  // Header fields are as damaged as the file: counted in 64 bits.
+  const int64_t used = int64_t(c.file.recordCount) - 1 - int64_t(c.file.freeCount);
   if (c.file.rootPage == 0) {
     if (c.file.chainSound && used > 0)
       c.problems.push_back("Wurzel ist 0, aber "_cp + N(used) + " Seiten sind belegt"_cp);

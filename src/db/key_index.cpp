@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "db/database.h"
-#include "db/le.h"
+#include "db/page_format.h"
 
 namespace db {
 
@@ -22,40 +22,6 @@ int CompareKeys(std::string_view a, std::string_view b) {
   if (int c = std::memcmp(a.data(), b.data(), n); c != 0) return c < 0 ? -1 : 1;
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
-}
-
-bool UnpackPage(const uint8_t* record, int keyLength, Page& page) {
-  const int itemBytes = keyLength + 9;
-  page = Page{};
-  page.itemCount = record[0];
-  page.leftChild = GetI32(record + 1);
-  if (page.itemCount == 0 || page.itemCount > kPageItems) return false;
-  for (int i = 1; i <= page.itemCount; ++i) {
-    const uint8_t* p = record + 5 + (i - 1) * itemBytes;
-    PageItem& item = page.items[i];
-    item.dataRef = GetI32(p);
-    item.childPage = GetI32(p + 4);
-    item.keyLength = p[8];
-    if (item.keyLength > keyLength) return false;
-    std::memcpy(item.key.data(), p + 9, item.keyLength);
-  }
-  return true;
-}
-
-void PackPage(const Page& page, int keyLength, uint8_t* record) {
-  const int itemBytes = keyLength + 9;
-  std::memset(record, 0, std::size_t(PageSize(keyLength)));
-  record[0] = page.itemCount;
-  PutI32(record + 1, page.leftChild);
-  for (int i = 1; i <= page.itemCount && i <= kPageItems; ++i) {
-    uint8_t* p = record + 5 + (i - 1) * itemBytes;
-    const PageItem& item = page.items[i];
-    PutI32(p, item.dataRef);
-    PutI32(p + 4, item.childPage);
-    const uint8_t n = std::min<uint8_t>(item.keyLength, uint8_t(keyLength));
-    p[8] = n;
-    std::memcpy(p + 9, item.key.data(), n);
-  }
 }
 
 // --- The shared cache -------------------------------------------------------
@@ -436,10 +402,10 @@ void CreateIndex(KeyIndex& x, std::string_view name, int keyLength) {
   db.dbOk = true;
 }
 
-void OpenIndex(KeyIndex& x, std::string_view name, int keyLength) {
+void OpenIndex(KeyIndex& x, std::string_view name, int keyLength, Access access) {
   Database& db = Db(x);
   Reset(x);
-  const int code = OpenFileOnly(x.file, name, PageSize(keyLength));
+  const int code = OpenFileOnly(x.file, name, PageSize(keyLength), access);
   if (code != 0) {
     db.dbStatus = int16_t(code);
     db.dbOk = false;

@@ -9,21 +9,7 @@
 // K = 37). Its header's rootPage is the root page, 0 for an empty index.
 // Every other live record is a page; freed pages are on the free chain.
 //
-// Page record (all integers little-endian):
-//
-//   OFFSET             SIZE   DESCRIPTION
-//   0                  1      itemCount, 1..24
-//   1                  4      leftChild: page with the keys below item 1; 0 in a leaf
-//   5 + (i-1)*(K+9)    K+9    item i, i = 1..24 (items above itemCount: zero)
-//
-// Item:
-//
-//   OFFSET  SIZE   DESCRIPTION
-//   0       4      dataRef: record number of the data record
-//   4       4      childPage: page with the keys between this item and the
-//                  next; 0 in a leaf
-//   8       1      key length, 0..K
-//   9       K      key bytes (zero beyond the key length)
+// Page record and item: see page_format.h.
 //
 // Tree invariants (see CheckIndexIntegrity): every page but the root holds
 // 12..24 items, the root 1..24; all leaves at the same depth; keys ascend
@@ -49,15 +35,12 @@
 #include <string_view>
 
 #include "db/page_cache.h"
+#include "db/page_format.h"
 #include "db/record_file.h"
 
 namespace db {
 
 constexpr int kMaxLevels = 5;
-
-constexpr int PageSize(int keyLength) {
-  return 24 * keyLength + 221;
-}
 
 struct PathStep {
   int32_t page = 0;
@@ -85,7 +68,8 @@ struct KeyIndex {
 // result is `dbOk`.
 void CreateIndex(KeyIndex& x, std::string_view name, int keyLength);
 // dbOk false (no report) when the file cannot be opened.
-void OpenIndex(KeyIndex& x, std::string_view name, int keyLength);
+void OpenIndex(KeyIndex& x, std::string_view name, int keyLength,
+               Access access = Access::kReadWrite);
 void CloseIndex(KeyIndex& x);
 bool LookupKey(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool SeekAtLeast(KeyIndex& x, int32_t& dataRef, std::string& key);
@@ -103,10 +87,5 @@ bool ReserveForInsert(KeyIndex& x, std::string_view key);
 
 // Byte order of keys: -1, 0, +1.
 int CompareKeys(std::string_view a, std::string_view b);
-
-// Page records <-> pages in memory. Unpack is false for a page that cannot
-// be one (item count 0 or above 24, a key longer than K).
-bool UnpackPage(const uint8_t* record, int keyLength, Page& page);
-void PackPage(const Page& page, int keyLength, uint8_t* record);
 
 }  // namespace db

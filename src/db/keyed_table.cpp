@@ -32,11 +32,11 @@ void CreateTable(KeyedTable& t, std::string_view dataName, int recordLength,
 }
 
 void OpenTable(KeyedTable& t, std::string_view dataName, int recordLength,
-               std::string_view indexName, int keyLength) {
+               std::string_view indexName, int keyLength, Access access) {
   Database& db = Db(t);
-  OpenRecordFile(t.data, dataName, recordLength);
+  OpenRecordFile(t.data, dataName, recordLength, access);
   if (!db.dbOk) return;
-  OpenIndex(t.index, indexName, keyLength);
+  OpenIndex(t.index, indexName, keyLength, access);
   if (!db.dbOk) {
     const int16_t code = db.dbStatus;
     AbandonRecordFile(t.data);

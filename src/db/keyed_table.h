@@ -36,7 +36,7 @@ void CreateTable(KeyedTable& t, std::string_view dataName, int recordLength,
 // dbOk false (no report) when either file cannot be opened; the data file is
 // closed again when only the index failed.
 void OpenTable(KeyedTable& t, std::string_view dataName, int recordLength,
-               std::string_view indexName, int keyLength);
+               std::string_view indexName, int keyLength, Access access = Access::kReadWrite);
 void CloseTable(KeyedTable& t);
 
 bool InsertRecord(KeyedTable& t, const void* record, std::string& key);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "db/database.h"
-#include "db/le.h"
+#include "db/record_header.h"
 
 namespace db {
 
@@ -16,6 +16,7 @@ void ClearHandle(RecordFile& f, std::string_view name, int length) {
   f.recordLength = uint16_t(length);
   f.recordCount = 0;
   f.physicalCount = 0;
+  f.readOnly = false;
   f.name = std::string(name.substr(0, kMaxFileName));
 }
 
@@ -39,7 +40,7 @@ void CheckFreeChain(RecordFile& f) {
   for (int32_t n = 0; n < f.freeCount; ++n) {
     if (r < 1 || r >= f.recordCount) FailDb(db, f, kReadFailed, r);
     ReadRecord(f, r, db.workBuffer.data());
-    r = GetI32(db.workBuffer.data());
+    r = DecodeFreeLink(db.workBuffer.data());
   }
   if (r != -1) FailDb(db, f, kReadFailed, r);
 }
@@ -51,10 +52,21 @@ int CreateFileOnly(RecordFile& f, std::string_view name, int length) {
   return f.file.Create(f.name);
 }
 
-int OpenFileOnly(RecordFile& f, std::string_view name, int length) {
+int OpenFileOnly(RecordFile& f, std::string_view name, int length, Access access) {
   ClearHandle(f, name, length);
-  return f.file.Open(f.name);
+  f.readOnly = access == Access::kReadOnly;
+  return f.readOnly ? f.file.OpenReadOnly(f.name) : f.file.Open(f.name);
 }
+
+namespace {
+// The header record from the handle's copies, written as record 0.
+void WriteHeader(RecordFile& f) {
+  Database& db = *f.db;
+  std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
+  RecordHeader{f.firstFree, f.freeCount, f.rootPage, f.recordLength}.Encode(db.workBuffer.data());
+  WriteRecord(f, 0, db.workBuffer.data());
+}
+}  // namespace
 
 void WriteNewHeader(RecordFile& f) {
   f.firstFree = -1;
@@ -62,13 +74,7 @@ void WriteNewHeader(RecordFile& f) {
   f.rootPage = 0;
   f.recordCount = 1;
   f.physicalCount = 0;
-  Database& db = *f.db;
-  std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
-  PutI32(&db.workBuffer[0], f.firstFree);
-  PutI32(&db.workBuffer[4], f.freeCount);
-  PutI32(&db.workBuffer[8], f.rootPage);
-  PutU16(&db.workBuffer[12], f.recordLength);
-  WriteRecord(f, 0, db.workBuffer.data());
+  WriteHeader(f);
 }
 
 void ReadHeader(RecordFile& f, int16_t mismatchCode) {
@@ -82,13 +88,12 @@ void ReadHeader(RecordFile& f, int16_t mismatchCode) {
   std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
   std::size_t got = f.file.ReadAt(0, db.workBuffer.data(), length, code);
   if (got < std::size_t(kHeaderBytes)) FailDb(db, f, kReadFailed, 0);
-  const uint8_t* h = db.workBuffer.data();
-  f.firstFree = GetI32(h);
-  f.freeCount = GetI32(h + 4);
-  f.rootPage = GetI32(h + 8);
-  const uint16_t stored = GetU16(h + 12);
-  if (stored != length) {
-    f.recordLength = stored;
+  const RecordHeader h = RecordHeader::Decode(db.workBuffer.data());
+  f.firstFree = h.firstFree;
+  f.freeCount = h.freeCount;
+  f.rootPage = h.rootPage;
+  if (h.recordLength != length) {
+    f.recordLength = h.recordLength;
     FailDb(db, f, mismatchCode, 0);
   }
   if (got < length) FailDb(db, f, kReadFailed, 0);
@@ -108,9 +113,9 @@ void CreateRecordFile(RecordFile& f, std::string_view name, int length) {
   db.dbOk = true;
 }
 
-void OpenRecordFile(RecordFile& f, std::string_view name, int length) {
+void OpenRecordFile(RecordFile& f, std::string_view name, int length, Access access) {
   Database& db = *f.db;
-  int code = OpenFileOnly(f, name, length);
+  int code = OpenFileOnly(f, name, length, access);
   db.dbStatus = int16_t(code);
   db.dbOk = code == 0;
   if (!db.dbOk) return;
@@ -121,12 +126,11 @@ void OpenRecordFile(RecordFile& f, std::string_view name, int length) {
 void CloseRecordFile(RecordFile& f) {
   if (!f.IsOpen()) return;
   Database& db = *f.db;
-  std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
-  PutI32(&db.workBuffer[0], f.firstFree);
-  PutI32(&db.workBuffer[4], f.freeCount);
-  PutI32(&db.workBuffer[8], f.rootPage);
-  PutU16(&db.workBuffer[12], f.recordLength);
-  WriteRecord(f, 0, db.workBuffer.data());
+  if (f.readOnly) {
+    f.file.Abandon();
+    return;
+  }
+  WriteHeader(f);
   // Records reserved for an operation that never came are not kept.
   if (f.physicalCount > f.recordCount) {
     db.dbStatus = int16_t(f.file.Truncate(uint64_t(f.recordCount) * f.recordLength));
@@ -153,6 +157,7 @@ void ReadRecord(RecordFile& f, int32_t r, void* destination) {
 void WriteRecord(RecordFile& f, int32_t r, const void* source) {
   Database& db = *f.db;
   if (r < 0 || r >= f.recordCount) FailDb(db, f, kReadFailed, r);
+  if (f.readOnly) FailDb(db, f, kWriteFailed, r);
   int code = 0;
   std::size_t put = f.file.WriteAt(Offset(f, r), source, f.recordLength, code);
   if (put != f.recordLength) FailDb(db, f, kWriteFailed, r);
@@ -169,7 +174,7 @@ int32_t AllocateRecord(RecordFile& f) {
   const int32_t r = f.firstFree;
   if (r < 1 || r >= f.recordCount || f.freeCount <= 0) FailDb(db, f, kReadFailed, r);
   ReadRecord(f, r, db.workBuffer.data());
-  const int32_t next = GetI32(db.workBuffer.data());
+  const int32_t next = DecodeFreeLink(db.workBuffer.data());
   // The chain and its count must end together; anything else is a loop or
   // a damaged header, and following it would hand out a live record.
   if ((next == -1) != (f.freeCount == 1)) FailDb(db, f, kReadFailed, r);
@@ -188,8 +193,7 @@ int32_t AddRecord(RecordFile& f, const void* source) {
 void FreeRecord(RecordFile& f, int32_t r) {
   Database& db = *f.db;
   if (r < 1 || r >= f.recordCount) FailDb(db, f, kReadFailed, r);
-  std::fill(db.workBuffer.begin(), db.workBuffer.begin() + f.recordLength, 0);
-  PutI32(db.workBuffer.data(), f.firstFree);
+  EncodeFreeRecord(db.workBuffer.data(), f.recordLength, f.firstFree);
   WriteRecord(f, r, db.workBuffer.data());
   f.firstFree = r;
   ++f.freeCount;
@@ -205,6 +209,7 @@ void ReserveRecords(RecordFile& f, int32_t n) {
   const int64_t needed = int64_t(f.recordCount) + fromEnd;
   if (needed > INT32_MAX) FailDb(db, f, kWriteFailed, f.recordCount);
   if (f.physicalCount >= needed) return;
+  if (f.readOnly) FailDb(db, f, kWriteFailed, f.physicalCount);
   std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
   while (f.physicalCount < needed) {
     int code = 0;

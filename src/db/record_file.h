@@ -11,20 +11,7 @@
 //   n*L          L      record n >= 1: a live record (caller's bytes) or a
 //                       free record
 //
-// Header record:
-//
-//   OFFSET  SIZE   DESCRIPTION
-//   0       4      firstFree: first record of the free chain, -1 when empty
-//   4       4      freeCount: number of records in the free chain
-//   8       4      rootPage: 0 in a data file; the root page of an index
-//   12      2      recordLength: L
-//   14      L-14   zero
-//
-// Free record:
-//
-//   OFFSET  SIZE   DESCRIPTION
-//   0       4      next record of the free chain, -1 at its end
-//   4       L-4    zero (never read)
+// Header record and free record: see record_header.h.
 //
 // The record count is the file length divided by L (the header included).
 // The header reaches the disk only at create and close; in between its
@@ -47,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/record_header.h"
 #include "platform/record_io.h"
 
 namespace db {
@@ -56,7 +44,10 @@ struct Database;
 constexpr int kMaxDataRecordLength = 512;
 constexpr int kMinRecordLength = 14;
 constexpr std::size_t kMaxFileName = 66;
-constexpr int kHeaderBytes = 14;
+
+// Read-only files are opened without write access and closed without
+// writing their header: nothing on disk changes.
+enum class Access { kReadWrite, kReadOnly };
 
 struct RecordFile {
   explicit RecordFile(Database& database) : db(&database) {}
@@ -74,6 +65,7 @@ struct RecordFile {
   std::string name;
   // Whole records on disk, reserved ones included (>= recordCount - 1).
   int32_t physicalCount = 0;
+  bool readOnly = false;
 
   bool IsOpen() const { return file.IsOpen(); }
 };
@@ -81,7 +73,8 @@ struct RecordFile {
 // dbOk false (dbStatus untouched, no report) when the file cannot be created.
 void CreateRecordFile(RecordFile& f, std::string_view name, int length);
 // dbOk false (dbStatus = system code, no report) when it cannot be opened.
-void OpenRecordFile(RecordFile& f, std::string_view name, int length);
+void OpenRecordFile(RecordFile& f, std::string_view name, int length,
+                    Access access = Access::kReadWrite);
 void CloseRecordFile(RecordFile& f);
 void ReadRecord(RecordFile& f, int32_t r, void* destination);
 void WriteRecord(RecordFile& f, int32_t r, const void* source);
@@ -100,7 +93,7 @@ void ReserveRecords(RecordFile& f, int32_t n);
 // cleared first), write the header of an empty file, read and check the
 // header (`mismatchCode` when its record length is not `length`).
 int CreateFileOnly(RecordFile& f, std::string_view name, int length);
-int OpenFileOnly(RecordFile& f, std::string_view name, int length);
+int OpenFileOnly(RecordFile& f, std::string_view name, int length, Access access);
 void WriteNewHeader(RecordFile& f);
 void ReadHeader(RecordFile& f, int16_t mismatchCode);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ int File::Info(FileInfo& info) {
 
 int File::TakeAttributes(const FileInfo& info) {
   return files_ ? files_->AttributesHandle(handle_, info) : EBADF;
+}
+
+int File::Lock(bool exclusive, bool wait) {
+  return files_ ? files_->LockHandle(handle_, exclusive, wait) : EBADF;
 }
 
 int File::Close() {
@@ -281,6 +286,15 @@ class SystemFileSystem final : public Files {
       if (st.st_gid != info.group) (void)::fchown(fd, uid_t(-1), info.group);
     }
     return ::fchmod(fd, mode_t(info.mode & 07777)) == 0 ? 0 : errno;
+  }
+
+  int LockHandle(int fd, bool exclusive, bool wait) override {
+    const int operation = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+    int r;
+    do {
+      r = ::flock(fd, operation);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
   }
 
   int CloseHandle(int fd) override {

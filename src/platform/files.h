@@ -99,6 +99,10 @@ class File {
   // Gives the file the permission bits and owner of `info` (the owner as far
   // as the system allows the caller).
   int TakeAttributes(const FileInfo& info);
+  // An advisory lock on the whole file (flock), shared or exclusive;
+  // EWOULDBLOCK when another open file holds a conflicting one and `wait`
+  // is false. It ends with the file or its process.
+  int Lock(bool exclusive, bool wait);
   int Close();
 
  private:
@@ -146,6 +150,11 @@ class Files {
   virtual int InfoHandle(int handle, FileInfo& info) = 0;
   virtual int AttributesHandle(int handle, const FileInfo& info) = 0;
   virtual int CloseHandle(int handle) = 0;
+  // A file system without locks (a test double) grants every lock.
+  virtual int LockHandle(int handle, bool exclusive, bool wait) {
+    (void)handle, (void)exclusive, (void)wait;
+    return 0;
+  }
 };
 
 // The real file system. It keeps no state of its own.

@@ -48,6 +48,19 @@ int RecordIo::Open(std::string_view name) {
   return OpenWith(name, o);
 }
 
+int RecordIo::OpenReadOnly(std::string_view name) {
+  OpenOptions o;
+  o.access = OpenOptions::Access::Read;
+  return OpenWith(name, o);
+}
+
+int RecordIo::Lock(bool exclusive, bool wait) {
+  if (!file_.IsOpen()) return 6;
+  const int e = file_.Lock(exclusive, wait);
+  if (e == 0) return 0;
+  return e == EWOULDBLOCK ? kLocked : DosErrorCode(e);
+}
+
 int RecordIo::Close() {
   if (!file_.IsOpen()) return 6;
   size_ = 0;

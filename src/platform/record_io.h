@@ -32,6 +32,7 @@ class RecordIo {
   // found case-insensitively. Results: 0 or a DOS error number.
   int Create(std::string_view name);  // an existing file is truncated
   int Open(std::string_view name);    // read and write
+  int OpenReadOnly(std::string_view name);
   int Close();
   // Closes without reporting anything (a handle given up after a failure).
   void Abandon();
@@ -43,6 +44,14 @@ class RecordIo {
   // behind at the end of the file.
   std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code);
   std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code);
+
+  // An advisory lock on the whole file (flock): shared for readers,
+  // exclusive for a writer. 0, or kLocked when another open file holds a
+  // conflicting lock and `wait` is false. The kernel drops the lock when
+  // the file is closed or its process ends, so a killed process never
+  // leaves it behind.
+  static constexpr int kLocked = 33;  // DOS "lock violation"
+  int Lock(bool exclusive, bool wait);
 
   // Current length in bytes.
   uint64_t Size() const { return size_; }

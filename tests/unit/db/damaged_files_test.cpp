@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "db/error_texts.h"
 #include "db/integrity.h"
 #include "db/keyed_table.h"
 #include "db_test_support.h"

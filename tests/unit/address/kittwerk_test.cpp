@@ -1,16 +1,21 @@
-// The repair program, run as the user runs it: the built binary in a scratch
-// directory, its exit code, its output and the files it leaves.
+// The repair program's commands in a scratch directory: their exit codes,
+// their output and the files they leave. Most cases run the commands
+// in-process; a few run the built binary as the user does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 
+#include "address/card_file.h"
 #include "address/card_record.h"
+#include "commands.h"
 #include "db/integrity.h"
 #include "db/keyed_table.h"
-#include "db_test_support.h"
 #include "platform/cp437.h"
+#include "unit/db/db_test_support.h"
 
 namespace {
 
@@ -33,9 +38,23 @@ std::string ReadText(const std::string& name) {
   return std::string(b.begin(), b.end());
 }
 
+std::vector<std::string> Words(const std::string& args) {
+  std::vector<std::string> words;
+  std::istringstream in(args);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 class KittwerkTest : public dbtest::ScratchDir {
  protected:
+  // In-process; `args` are plain words.
   Result Run(const std::string& args) {
+    std::ostringstream out, err;
+    const int exit = kittwerk::RunCommand(Words(args), out, err);
+    return {exit, out.str(), err.str()};
+  }
+  // The built binary.
+  Result RunBinary(const std::string& args) {
     const std::string command = "'" + KittwerkBinary() + "' " + args + " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText("out.txt"),
@@ -107,7 +126,7 @@ TEST_F(KittwerkTest, UsageAndMissingFiles) {
       {"--help", 0, "kittwerk import BASIS DATEI.csv"},
   };
   for (const auto& c : cases) {
-    Result r = Run(c.args);
+    Result r = RunBinary(c.args);
     EXPECT_EQ(r.exit, c.exit) << c.args;
     EXPECT_NE((r.out + r.err).find(c.where), std::string::npos) << c.args << "\n" << r.out << r.err;
   }
@@ -187,15 +206,6 @@ TEST_F(KittwerkTest, CheckNamesWhatIsWrong) {
          });
        },
        "VU-ZEV.TAG: Schlüssel »K1074«: die Karte in Satz 3 ist nicht mit * markiert"},
-      {"marked card without mark entry",
-       [&] {
-         withDb([](db::Database& db) {
-           db::KeyIndex x(db);
-           db::CreateIndex(x, "VU-ZEV.TAG", 37);
-           db::CloseIndex(x);
-         });
-       },
-       "ist mit * markiert, fehlt aber in der Markierungsdatei"},
       {"data free chain loop",
        [&] {
          auto d = data;
@@ -221,11 +231,13 @@ TEST_F(KittwerkTest, CheckNamesWhatIsWrong) {
     EXPECT_EQ(r.exit, 1) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find("Kartei VU-ZEV ist beschädigt"), std::string::npos) << c.what;
-    // Export refuses a damaged card index, but not damaged marks.
+    // Export of a damaged card index takes the cards from the data file,
+    // with a warning; damaged marks do not matter to it.
     Result e = Run("export");
     if (std::string(c.what).find("mark") == std::string::npos) {
       EXPECT_EQ(e.exit, 1) << c.what;
-      EXPECT_EQ(e.out, "") << c.what;
+      EXPECT_NE(e.err.find("Warnung: Kartei VU-ZEV ist beschädigt"), std::string::npos) << c.what;
+      EXPECT_NE(e.err.find("106 Karten ausgegeben."), std::string::npos) << c.what << e.err;
     }
     // Rebuild repairs every case.
     r = Run("rebuild");
@@ -278,11 +290,11 @@ TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
       "\r\n"
       "zeta,Zeta,\xE2\x96\x92 Muster,,,\r\n";
   std::ofstream("in.csv", std::ios::binary) << csv;
-  Result r = Run("import KARTEI in.csv");
+  Result r = RunBinary("import KARTEI in.csv");
   EXPECT_EQ(r.exit, 0) << r.out;
   EXPECT_EQ(r.out, "Kartei KARTEI wird neu angelegt.\n3 Karten übernommen, 0 übersprungen.\n");
   EXPECT_EQ(Run("check KARTEI").exit, 0);
-  r = Run("export KARTEI");
+  r = RunBinary("export KARTEI");
   EXPECT_EQ(r.exit, 0);
   EXPECT_EQ(r.out,
             "Markiert,Zugriffscode,Name,Vorname,Firma,Zusatz,Straße,Ort,Telefon,Telefax,Bemerkung1,"
@@ -374,3 +386,195 @@ TEST_F(KittwerkTest, ImportRefusesADamagedCardFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The access codes of every record that may hold a card, as the data file
+// has them (duplicates included).
+std::multiset<std::string> CardsInDataFile(const std::string& base = "VU-ZEV") {
+  const auto a = address::AnalyseCardFile(address::CardFileNames::ForBase(base));
+  std::multiset<std::string> codes;
+  for (std::size_t r = 1; r < a.records.size(); ++r)
+    if (a.kind[r] == address::RecordKind::kCard) codes.insert(a.records[r].accessCode.Text());
+  return codes;
+}
+
+// A card at the end of the data file, outside the free chain.
+void AppendRecord(const std::vector<uint8_t>& record, std::size_t keep = 512) {
+  auto d = FileBytes("VU-ZEV.DAT");
+  d.insert(d.end(), record.begin(), record.begin() + long(keep));
+  dbtest::WriteBytes("VU-ZEV.DAT", d);
+}
+
+}  // namespace
+
+// Damaged card files built by hand: rebuild keeps every card that was in the
+// data file, says what it changed and exits 1 when it had to mend cards;
+// afterwards the file checks sound.
+TEST_F(KittwerkTest, ACardIsNeverLost) {
+  MakeCardFile(60);
+  const auto data = FileBytes("VU-ZEV.DAT"), index = FileBytes("VU-ZEV.ZPA"),
+             tag = FileBytes("VU-ZEV.TAG");
+  auto cardBytes = [](const std::string& code) {
+    auto bytes = Card(code, "Neu " + code, false).Encode();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  // Record 5 is a card: patch one of its bytes.
+  auto patch = [&](std::size_t offset, uint8_t value) {
+    auto d = data;
+    d[5 * 512 + offset] = value;
+    dbtest::WriteBytes("VU-ZEV.DAT", d);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int checkExit, rebuildExit;
+    std::string rebuildSays;
+  } cases[] = {
+      {"control byte in a key (the program's \u00a7)",
+       [&] {
+         auto c = cardBytes(
+             "A\x15"
+             "B");
+         AppendRecord(c);
+         std::filesystem::remove("VU-ZEV.ZPA");
+       },
+       1, 0, "Index neu aufgebaut: 54 Karten"},
+      {"name length byte 38", [&] { patch(40, 38); }, 1, 1,
+       "Feld Name von 38 auf 37 Zeichen gekürzt"},
+      {"remark length byte 56", [&] { patch(344, 56); }, 1, 1,
+       "Feld Bemerkung 1 von 56 auf 55 Zeichen gekürzt"},
+      {"code length byte 38", [&] { patch(2, 38); }, 1, 1, "Feld Zugriffscode von 38 auf 37"},
+      {"data file cut in the middle of a card", [&] { AppendRecord(cardBytes("ZULETZT"), 300); }, 1,
+       1, "Karte »ZULETZT« (Satz 61): unvollständigen Satz mit Nullen aufgefüllt"},
+      {"a partial record without a card", [&] { AppendRecord(std::vector<uint8_t>(512, 0), 100); },
+       1, 0, "Satz 61 enthielt keine Karte und ist jetzt frei"},
+      {"duplicate access codes", [&] { AppendRecord(cardBytes("K1000")); }, 1, 1,
+       "Karte »K1000« (Satz 61) nicht aufgenommen: den Zugriffscode hat schon Satz"},
+      {"free count INT32_MIN",
+       [&] {
+         auto d = data;
+         dbtest::PutI32(d, 4, INT32_MIN);
+         dbtest::WriteBytes("VU-ZEV.DAT", d);
+         auto x = index;
+         dbtest::PutI32(x, 4, INT32_MIN);
+         dbtest::WriteBytes("VU-ZEV.ZPA", x);
+       },
+       1, 0, "Kette freier Sätze neu geknüpft"},
+      {"marked card without its mark entry",
+       [&] {
+         dbtest::TestDb t;
+         db::KeyIndex x(t.db);
+         db::CreateIndex(x, "VU-ZEV.TAG", 37);
+         db::CloseIndex(x);
+       },
+       0, 0, "davon 10 markiert"},
+  };
+  for (auto& c : cases) {
+    for (const char* f : {"VU-ZEV.DAT.BAK", "VU-ZEV.ZPA.BAK", "VU-ZEV.TAG.BAK"})
+      std::filesystem::remove(f);
+    dbtest::WriteBytes("VU-ZEV.DAT", data);
+    dbtest::WriteBytes("VU-ZEV.ZPA", index);
+    dbtest::WriteBytes("VU-ZEV.TAG", tag);
+    c.damage();
+    const auto before = CardsInDataFile();
+    Result r = Run("check");
+    EXPECT_EQ(r.exit, c.checkExit) << c.what << "\n" << r.out;
+    r = Run("rebuild");
+    EXPECT_EQ(r.exit, c.rebuildExit) << c.what << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(c.rebuildSays), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(CardsInDataFile(), before) << c.what;
+    EXPECT_EQ(FileBytes("VU-ZEV.DAT").size() % 512, 0u) << c.what;
+    if (std::string(c.what) != "duplicate access codes") {
+      r = Run("check");
+      EXPECT_EQ(r.exit, 0) << c.what << "\n" << r.out;
+    }
+    // Whatever the damage, export hands out every card.
+    r = Run("export");
+    for (const auto& code : before)
+      EXPECT_NE(r.out.find("," + platform::Cp437ToUtf8(code) + ","), std::string::npos)
+          << c.what << ": " << code;
+  }
+}
+
+TEST_F(KittwerkTest, ExportOfDuplicatesWorksFromTheDataFile) {
+  MakeCardFile(30);
+  AppendRecord([] {
+    auto b = Card("K1004", "Zweite", false).Encode();
+    return std::vector<uint8_t>(b.begin(), b.end());
+  }());
+  const auto data = FileBytes("VU-ZEV.DAT");
+  Result r = Run("export");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("auch doppelte Zugriffscodes"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find(",K1004,Name K1004"), std::string::npos);
+  EXPECT_NE(r.out.find(",K1004,Zweite"), std::string::npos);
+  EXPECT_EQ(FileBytes("VU-ZEV.DAT"), data);
+}
+
+// Check and export change nothing on disk, not even the headers' time.
+TEST_F(KittwerkTest, ReadOnlyCommandsAreReadOnly) {
+  MakeCardFile(40);
+  const auto time = std::filesystem::last_write_time("VU-ZEV.DAT");
+  const auto data = FileBytes("VU-ZEV.DAT"), index = FileBytes("VU-ZEV.ZPA");
+  for (const char* f : {"VU-ZEV.DAT", "VU-ZEV.ZPA", "VU-ZEV.TAG"})
+    std::filesystem::permissions(
+        f, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  EXPECT_EQ(Run("check").exit, 0);
+  Result r = Run("export");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("35 Karten ausgegeben."), std::string::npos) << r.err;
+  EXPECT_EQ(FileBytes("VU-ZEV.DAT"), data);
+  EXPECT_EQ(FileBytes("VU-ZEV.ZPA"), index);
+  EXPECT_EQ(std::filesystem::last_write_time("VU-ZEV.DAT"), time);
+}
+
+TEST_F(KittwerkTest, LongNamesAreRefusedBeforeAnythingIsWritten) {
+  std::ofstream("c.csv") << "Zugriffscode\nA\n";
+  const std::string base(70, 'N');
+  Result r = Run("import " + base + " c.csv");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.out.find("ist zu lang"), std::string::npos) << r.out;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            1);  // c.csv only
+}
+
+TEST_F(KittwerkTest, ASecondWriterIsToldAndGivesUp) {
+  MakeCardFile(20);
+  const auto data = FileBytes("VU-ZEV.DAT");
+  std::ofstream("c.csv") << "Zugriffscode\nNEU\n";
+  {
+    // Another program has the card file open for writing.
+    address::CardFileLock other;
+    ASSERT_EQ(other.Acquire(address::CardFileNames::ForBase("VU-ZEV"), true), 0);
+    for (const char* command : {"rebuild", "import VU-ZEV c.csv", "check", "export"}) {
+      Result r = Run(command);
+      EXPECT_EQ(r.exit, 2) << command;
+      EXPECT_NE((r.out + r.err).find("wird gerade von einem anderen Programm benutzt"),
+                std::string::npos)
+          << command;
+    }
+    EXPECT_EQ(FileBytes("VU-ZEV.DAT"), data);
+  }
+  {
+    // A reader: other readers go on, writers wait for it.
+    address::CardFileLock reader;
+    ASSERT_EQ(reader.Acquire(address::CardFileNames::ForBase("VU-ZEV"), false), 0);
+    EXPECT_EQ(Run("check").exit, 0);
+    EXPECT_EQ(Run("rebuild").exit, 2);
+  }
+  // The lock ends with its holder.
+  EXPECT_EQ(Run("import VU-ZEV c.csv").exit, 0);
+}
+
+// Export to a full device says so and does not claim the cards went out.
+TEST_F(KittwerkTest, ExportToAFullDevice) {
+  MakeCardFile(200);
+  const std::string command = "'" + KittwerkBinary() + "' export > /dev/full 2> err.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string err = ReadText("err.txt");
+  EXPECT_NE(err.find("konnte nicht geschrieben werden"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Karten ausgegeben"), std::string::npos) << err;
+}

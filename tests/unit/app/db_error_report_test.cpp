@@ -1,13 +1,14 @@
-#include "db/error_report.h"
+#include "app/db_error_report.h"
 
 #include <gtest/gtest.h>
 
+#include "db/error_texts.h"
 #include "db/keyed_table.h"
-#include "db_test_support.h"
 #include "platform/cp437.h"
 #include "platform/headless_terminal.h"
 #include "platform/program_exit.h"
 #include "support/headless.h"
+#include "unit/db/db_test_support.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class ErrorReportTest : public dbtest::ScratchDir {
   void SetUp() override {
     ScratchDir::SetUp();
     db::StartDatabase(db);
-    db::InstallDbErrorReport(db, h.ui);
+    app::InstallDbErrorReport(db, h.ui);
   }
   std::string Screen() {
     std::string all;
@@ -142,7 +143,7 @@ TEST_F(ErrorReportTest, CacheThatDoesNotFitEndsTheProgram) {
   test::HeadlessUi small(25, true, 20000);
   small.budget.Reserve(20000 - 14557);
   db::Database tight(small.budget);
-  db::InstallDbErrorReport(tight, small.ui);
+  app::InstallDbErrorReport(tight, small.ui);
   small.terminal.PushKey('x');
   ExpectProgramEnd([&] { db::StartDatabase(tight); });
   EXPECT_EQ(tight.dbStatus, 1005);
