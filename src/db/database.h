@@ -21,6 +21,7 @@
 #include <string>
 
 #include "db/page_cache.h"
+#include "platform/files.h"
 #include "platform/memory_budget.h"
 
 namespace db {
@@ -68,6 +69,10 @@ struct Database {
   // The exit code of the end after a failure: 0 for the program (as the DOS
   // program ended), kittwerk's "cannot run" for the tool.
   int failureExitCode = 0;
+
+  // The file system of every record file opened from now on; none: the
+  // real one (a test double injects failures here).
+  platform::Files* files = nullptr;
 
   PageCache cache;
   std::array<uint8_t, kWorkBufferBytes> workBuffer{};

@@ -12,6 +12,7 @@ namespace {
 
 void ClearHandle(RecordFile& f, std::string_view name, int length) {
   f.file.Abandon();
+  f.file.UseFiles(f.db->files ? *f.db->files : platform::SystemFiles());
   f.firstFree = f.freeCount = f.rootPage = 0;
   f.recordLength = uint16_t(length);
   f.recordCount = 0;
