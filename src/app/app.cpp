@@ -54,8 +54,18 @@ editor::Configuration App::CollectConfiguration() const {
   return c;
 }
 
-void App::RecoverySave() {
-  if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+// One owner for the cleanups of an abnormal end. Lower layers keep no exit
+// hooks of their own: they end by throwing platform::ProgramExit, what they
+// opened is closed by the scope that opened it as the exception passes, and
+// whatever must be saved or closed after that is one step here, in order.
+// Nothing here reads a key: the signal that ended the program is still set.
+void App::EndAbnormally() noexcept {
+  try {
+    // Whatever went wrong, the text typed so far is not lost.
+    if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+  } catch (...) {
+    // The end that is under way keeps its exit code and text.
+  }
 }
 
 print::DocumentLines App::Document() {
@@ -91,7 +101,6 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
                       st.blockBeginColumn, st.blockEndColumn);
   };
   editor.controlCodeMenu = [this] {
-    mainMenu.helpContext = 6;  // "Steuercodes", also when Alt-S opened it
     std::optional<std::string> command =
         print::InsertControlCode(printing, mainMenu.subColumn, mainMenu.subRow);
     if (!command)
@@ -118,7 +127,6 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor::InstallMenuKeyHook(editor, mainMenu);
   // The help file of the current directory comes first, then the program's own.
   ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
-  ui.keyboard.terminateHook = [this] { RecoverySave(); };
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
     return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);
@@ -195,15 +203,14 @@ void App::ShutDown() {
 }
 
 int App::Run(const std::vector<std::string>& arguments) {
-  StartUp(arguments);
   try {
+    StartUp(arguments);
     editor::RunMainLoop(editor, mainMenu);
+    ShutDown();
   } catch (const std::exception&) {
-    // Whatever went wrong, the text typed so far is not lost.
-    RecoverySave();
+    EndAbnormally();
     throw;
   }
-  ShutDown();
   return 0;
 }
 

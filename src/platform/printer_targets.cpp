@@ -232,6 +232,9 @@ class CommandTarget : public PrinterTarget {
     if (pid_ > 0) return true;
     status = ps::kIoError;
     if (argv_.empty()) return false;
+    // A command that ends before its input does must not end the program
+    // with SIGPIPE: the write reports EPIPE instead (off-line).
+    ::signal(SIGPIPE, SIG_IGN);
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;

@@ -84,11 +84,12 @@ std::optional<std::string> InsertControlCode(Printing& p, int& x, int& y) {
       "Fettdruck ein      ", "feTtdruck aus      ", "dOppelte Breite ein",
       "doPpelte Breite aus", "Kursivschrift ein  ", "kuRsivschrift aus  ",
       "Unterstreichen ein ", "uNterstreichen aus ", "Zurück          ESC"};
-  std::string items;
-  for (const char* item : kItems) items += platform::Utf8ToCp437(item) + "\\";
-  items += '\0';
+  // Help context 6; F1 shows the menu's one topic whichever item is current.
+  ui::MenuTable table{"M,[ Steuercodes ]", 19, {}};
+  for (const char* item : kItems)
+    table.items.push_back({platform::Utf8ToCp437(item), {}, {6, 1}});
   int choice = 0;
-  p.ui.menus.PullMenu(choice, x, y, "M,[ Steuercodes ]", items);
+  p.ui.menus.PullMenu(choice, x, y, table);
   std::optional<std::string> command;
   if (p.ui.lastExit != 1 && choice >= 1 && choice <= 14) command = p.driver.command(choice + 1);
   p.ui.menus.CloseMenu();
