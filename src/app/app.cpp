@@ -13,11 +13,11 @@
 
 namespace app {
 
-App::App(platform::Terminal& terminal, std::size_t memoryLimit)
+App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
     : budget(memoryLimit),
       ui(terminal, budget),
       database(budget),
-      editor(ui, budget),
+      editor(ui, budget, files),
       printing(ui) {}
 
 bool IsSwitch(const std::string& parameter) {
@@ -80,11 +80,13 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
     if (platform::UpperCaseGerman(a) == "/NOSTAT") p.channel.noStatusCheck = true;
   if (!printerPorts) {
     platform::PortSettings settings =
-        platform::ReadPortSettings(editor.HomeFile(platform::kPortSettingsFile));
+        platform::ReadPortSettings(editor.files, editor.HomeFile(platform::kPortSettingsFile));
     portProblems_ = settings.problems;
     printerPorts = platform::OpenLinuxPrinterPorts(settings);
   }
   p.channel.SetPorts(printerPorts.get());
+  p.channel.SetFiles(editor.files);
+  p.files = &editor.files;
   p.driverDirectories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   p.onDriverChanged = [this] {
     editor.paperLength = printing.driver.paperLength();
@@ -135,8 +137,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   // Defaults, then the configuration file.
   configuration = editor::Configuration{};
   s.SetBrightBackgrounds(true);
-  configuration =
-      editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
+  configuration = editor::ReadConfiguration(
+      editor.files, editor.HomeFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
 
   ui.dialogs.ApplyDialogColours();
@@ -185,7 +187,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 void App::ShutDown() {
   auto& s = ui.screen;
   editor::UnsavedChangesWarning(editor);
-  editor::WriteConfiguration(editor.HomeFile(editor::kConfigurationFile), CollectConfiguration());
+  editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
+                             CollectConfiguration());
   printing.channel.Close();
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/files.h"
 #include "platform/printer_targets.h"
 
 namespace platform {
@@ -143,9 +144,9 @@ PortSettings ParsePortSettings(std::string_view text, bool useEnvironment) {
   return s;
 }
 
-PortSettings ReadPortSettings(std::string_view path) {
+PortSettings ReadPortSettings(Files& files, std::string_view path) {
   std::string bytes;
-  ReadFileBytes(path, bytes);  // a missing file is no settings at all
+  ReadWholeFile(files, NativePath(path), bytes);  // a missing file is no settings at all
   return ParsePortSettings(bytes);
 }
 

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class Files;
+
 // The PC parallel printer status byte.
 namespace printer_status {
 constexpr uint8_t kTimeOut = 0x01;
@@ -100,9 +102,9 @@ bool ParsePortTarget(std::string_view value, PortTarget& target);
 // RAZODO_LST2, RAZODO_COM1 and RAZODO_COM2, which override it. With neither
 // a line nor a variable, LST1 is the CUPS default destination.
 PortSettings ParsePortSettings(std::string_view text, bool useEnvironment = true);
-// Reads the settings file at `path` (native or program name); a missing file
-// gives the defaults.
-PortSettings ReadPortSettings(std::string_view path);
+// Reads the settings file at `path` (a program name); a missing file gives
+// the defaults.
+PortSettings ReadPortSettings(Files& files, std::string_view path);
 
 // The Linux printer targets for these settings.
 std::unique_ptr<PrinterPorts> OpenLinuxPrinterPorts(const PortSettings& settings);
