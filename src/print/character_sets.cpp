@@ -49,11 +49,11 @@ void EditCharacterTable(Printing& p) {
     for (;;) {
       s.SetCursorPosition(col, row);
       ui::EditNumber(ui, value, 3);
-      if (ui.lastExit == 1 || (value >= 0 && value < 256)) break;
+      if (ui.lastExit == ui::LastExit::Cancelled || (value >= 0 && value < 256)) break;
     }
-    if (ui.lastExit == 1) break;
+    if (ui.lastExit == ui::LastExit::Cancelled) break;
     table[b] = uint8_t(value);
-    if (ui.lastExit == 2) {
+    if (ui.lastExit == ui::LastExit::Up) {
       if (b > 0) --b;
     } else {
       ++b;

@@ -149,7 +149,7 @@ void EditPortAndPaper(Printing& p) {
                "\xB3 Enter=akt. Drucker \xB3 ESC=Abbruch");
   s.GotoInWindow(16, 1);
   ui::EditField(ui, "NNNNNNNN", name, 8);
-  if (ui.lastExit == 1 || ui::TrimRight(name).empty()) {
+  if (ui.lastExit == ui::LastExit::Cancelled || ui::TrimRight(name).empty()) {
     s.CloseWindow();
     return;
   }
@@ -170,8 +170,8 @@ void EditPortAndPaper(Printing& p) {
       s.GotoInWindow(f.column, f.row);
       ui::EditNumber(ui, values[field], f.width);
     } while (field == 0 && (values[0] < kPortLst1 || values[0] > kPortCom2));
-    if (ui.lastExit == 1) break;
-    if (ui.lastExit == 2)
+    if (ui.lastExit == ui::LastExit::Cancelled) break;
+    if (ui.lastExit == ui::LastExit::Up)
       field = std::max(0, field - 1);
     else
       ++field;
@@ -210,7 +210,7 @@ void EditControlCodes(Printing& p) {
       std::string text = column == 1 ? d.label(row) : d.command(row);
       s.GotoInWindow(column == 1 ? 1 : 22, row);
       ui::EditText(ui, text, column == 1 ? 20 : 3, column == 1 ? 20 : 3);
-      if (ui.lastExit != 1) {
+      if (ui.lastExit != ui::LastExit::Cancelled) {
         if (column == 1)
           d.setLabel(row, text);
         else
@@ -224,7 +224,7 @@ void EditControlCodes(Printing& p) {
       int32_t value = d.code(row, q);
       s.GotoInWindow(4 * column + 14, row);
       ui::EditNumber(ui, value, 3);
-      if (ui.lastExit == 1) break;
+      if (ui.lastExit == ui::LastExit::Cancelled) break;
       if (value == 999) {
         for (int i = q; i <= kMaxCodes; ++i) d.code(row, i) = 0;
         d.codeCount(row) = uint8_t(q - 1);
@@ -246,15 +246,15 @@ void EditControlCodes(Printing& p) {
       }
       draw();
     }
-    if (ui.lastExit == 1) break;
-    if (ui.lastExit == 2) {
+    if (ui.lastExit == ui::LastExit::Cancelled) break;
+    if (ui.lastExit == ui::LastExit::Up) {
       if (column > 1) {
         --column;
       } else if (row > 1) {
         --row;
         column = std::min(11, std::min<int>(d.codeCount(row), kMaxCodes) + 2);
       }
-    } else if (ui.lastExit == 0) {
+    } else if (ui.lastExit == ui::LastExit::Accepted) {
       if (++column > 11) {
         column = 1;
         ++row;

@@ -98,9 +98,9 @@ void ShowHintLine(ui::Ui& ui, std::string_view text, std::string_view keyHint) {
 
 void ChooseDriverFile(Printing& p) {
   ShowHintLine(p.ui, "Wählen Sie einen Druckertreiber aus!"_cp, "\xB3 ESC=Abbruch");
-  const std::string chosen = ui::SelectFile(p.ui, "*.PRN");
-  if (chosen != "\x1b") {
-    LoadDriver(p, platform::WithoutExtension(chosen));
+  const std::optional<std::string> chosen = ui::SelectFile(p.ui, "*.PRN");
+  if (chosen) {
+    LoadDriver(p, platform::WithoutExtension(*chosen));
   } else {
     auto& box = p.ui.dialogs.messageBox;
     const char* const lines[] = {

@@ -91,7 +91,7 @@ std::optional<std::string> InsertControlCode(Printing& p, int& x, int& y) {
   int choice = 0;
   p.ui.menus.PullMenu(choice, x, y, table);
   std::optional<std::string> command;
-  if (p.ui.lastExit != 1 && choice >= 1 && choice <= 14) command = p.driver.command(choice + 1);
+  if (p.ui.lastExit != ui::LastExit::Cancelled && choice >= 1 && choice <= 14) command = p.driver.command(choice + 1);
   p.ui.menus.CloseMenu();
   return command;
 }
