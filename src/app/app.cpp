@@ -127,6 +127,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   db::StartDatabase(database);
   StartPrinting(arguments);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
   // The help file of the current directory comes first, then the program's own.
   ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
