@@ -1,19 +1,25 @@
 #include "app/app.h"
 
 #include "app/db_error_report.h"
+#include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/program_exit.h"
 #include "platform/install_dirs.h"
-#include "platform/program_exit.h"
+#include "print/driver_editor.h"
+#include "print/driver_file.h"
 #include "ui/keys.h"
 
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {
+    : budget(memoryLimit),
+      ui(terminal, budget),
+      database(budget),
+      editor(ui, budget, files),
+      printing(ui) {
   ui.files = &files;
 }
 
@@ -76,10 +82,64 @@ std::string App::EndAbnormally() noexcept {
   }
 }
 
+print::DocumentLines App::Document() {
+  return {editor.store.highest, [this](int n) { return editor.store.Stored(n); }};
+}
+
+// The printing subsystem's start: "/NOSTAT", the port targets, the default
+// driver on LST1, and the commands of the menus and keys.
+void App::StartPrinting(const std::vector<std::string>& arguments) {
+  auto& p = printing;
+  for (const std::string& a : arguments)
+    if (platform::UpperCaseGerman(a) == "/NOSTAT") p.channel.noStatusCheck = true;
+  if (!printerPorts) {
+    platform::PortSettings settings =
+        platform::ReadPortSettings(editor.files, editor.HomeFile(platform::kPortSettingsFile));
+    portProblems_ = settings.problems;
+    printerPorts = platform::OpenLinuxPrinterPorts(settings);
+  }
+  p.channel.SetPorts(printerPorts.get());
+  p.channel.SetFiles(editor.files);
+  p.files = &editor.files;
+  p.driverDirectories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  p.onDriverChanged = [this] {
+    editor.paperLength = printing.driver.paperLength();
+    editor.perforation = printing.driver.perforation();
+  };
+  print::ResetDriver(p.driver);
+  p.channel.Open();
+  p.DriverChanged();
+
+  editor.printText = [this] { print::PrintDocument(printing, Document(), true); };
+  editor.printBlock = [this] {
+    const auto& st = editor.state;
+    print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine,
+                      st.blockBeginColumn, st.blockEndColumn);
+  };
+  editor.controlCodeMenu = [this] {
+    std::optional<std::string> command =
+        print::InsertControlCode(printing, mainMenu.subColumn, mainMenu.subRow);
+    if (!command)
+      mainMenu.toEditor = false;
+    else if (editor.state.cursorColumn < 137 && !command->empty())
+      editor::InsertAtCursor(editor, *command, 3);
+  };
+  mainMenu.choosePrinter = [this] {
+    print::ChooseDriverFile(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.editPrinterDriver = [this] {
+    print::EditDriver(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.resetPrinterCheck = [this] { printing.channel.ResetAbort(); };
+}
+
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
+  StartPrinting(arguments);
   editor::InstallMenuKeyHook(editor, mainMenu);
   mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
   // The help file of the current directory comes first, then the program's
@@ -116,6 +176,11 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor.store.Clear();
   editor.store.unchanged = true;
 
+  print::LoadConfiguredDriver(printing, configuration.printerName);
+  if (!portProblems_.empty())
+    ui.dialogs.messageBox.Tell("Fehlerhafte Einstellung der Druckeranschlüsse: "_cp +
+                               portProblems_);
+
   if (configuration.tallScreen) {
     s.ToggleScreenLines();
     editor.OnScreenRowsChanged();
@@ -144,6 +209,7 @@ void App::ShutDown() {
   editor.lock.Release();
   editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
                              CollectConfiguration());
+  printing.channel.Close();
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();

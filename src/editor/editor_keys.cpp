@@ -141,8 +141,8 @@ void ChangeWordCase(Editor& ed, bool upper) {
   DrawCursorLine(ed);
 }
 
-// Inserts a text at the cursor; refused with the click when it would push
-// characters past column 140.
+}  // namespace
+
 void InsertAtCursor(Editor& ed, const std::string& text, int advance) {
   auto& st = ed.state;
   std::string s = ed.store.Get(st.cursorLine);
@@ -155,6 +155,8 @@ void InsertAtCursor(Editor& ed, const std::string& text, int advance) {
   st.cursorColumn = std::min(kLineWidth, st.cursorColumn + advance);
   DrawCursorLine(ed);
 }
+
+namespace {
 
 void PageUp(Editor& ed) {
   auto& st = ed.state;

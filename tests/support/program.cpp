@@ -13,6 +13,7 @@ void ProgramRun::Run(const std::vector<std::string>& arguments) {
   exitCode_ = -1;
   exitText_.clear();
   app = std::make_unique<app::App>(terminal, memory_);
+  if (prepare) prepare(*app);
   try {
     exitCode_ = app->Run(arguments);
     ended_ = true;

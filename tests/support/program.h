@@ -37,6 +37,9 @@ class ProgramRun {
   bool ScreenShows(const std::string& utf8) const;
   std::string Screen() const;  // all rows, for failure messages
 
+  // Runs on every new App before it starts (scripted printer ports ...).
+  std::function<void(app::App&)> prepare;
+
   TempDirectory dir;
   platform::HeadlessTerminal terminal;
   std::unique_ptr<app::App> app;
