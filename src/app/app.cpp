@@ -46,8 +46,18 @@ editor::Configuration App::CollectConfiguration() const {
   return c;
 }
 
-void App::RecoverySave() {
-  if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+// One owner for the cleanups of an abnormal end. Lower layers keep no exit
+// hooks of their own: they end by throwing platform::ProgramExit, what they
+// opened is closed by the scope that opened it as the exception passes, and
+// whatever must be saved or closed after that is one step here, in order.
+// Nothing here reads a key: the signal that ended the program is still set.
+void App::EndAbnormally() noexcept {
+  try {
+    // Whatever went wrong, the text typed so far is not lost.
+    if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+  } catch (...) {
+    // The end that is under way keeps its exit code and text.
+  }
 }
 
 void App::StartUp(const std::vector<std::string>& arguments) {
@@ -57,7 +67,6 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor::InstallMenuKeyHook(editor, mainMenu);
   // The help file of the current directory comes first, then the program's own.
   ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
-  ui.keyboard.terminateHook = [this] { RecoverySave(); };
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
     return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);
@@ -128,15 +137,14 @@ void App::ShutDown() {
 }
 
 int App::Run(const std::vector<std::string>& arguments) {
-  StartUp(arguments);
   try {
+    StartUp(arguments);
     editor::RunMainLoop(editor, mainMenu);
+    ShutDown();
   } catch (const std::exception&) {
-    // Whatever went wrong, the text typed so far is not lost.
-    RecoverySave();
+    EndAbnormally();
     throw;
   }
-  ShutDown();
   return 0;
 }
 

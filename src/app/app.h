@@ -19,7 +19,7 @@ class App {
   App(platform::Terminal& terminal, std::size_t memoryLimit);
 
   // The whole run from start-up to shutdown; returns the exit code. Fatal ends
-  // come as platform::ProgramExit.
+  // come as platform::ProgramExit, after EndAbnormally.
   int Run(const std::vector<std::string>& arguments);
 
   // Start-up up to the main loop, and the shutdown after it.
@@ -37,7 +37,9 @@ class App {
  private:
   void ApplyConfiguration();
   editor::Configuration CollectConfiguration() const;
-  void RecoverySave();
+  // The cleanups of every end but the normal one (SIGTERM/SIGHUP, a fatal
+  // error, an internal error), run once as the exception leaves Run.
+  void EndAbnormally() noexcept;
 };
 
 // A command-line parameter that is a switch rather than a document: it

@@ -1,6 +1,7 @@
 #include "editor/editor_keys.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "editor/blocks.h"
@@ -205,204 +206,223 @@ void PickFillCharacter(Editor& ed) {
   if (ed.pickCharacter(ch)) ed.fillChar = ch == 255 ? ' ' : char(ch);
 }
 
-After Dispatch(Editor& ed, ui::KeyCode key) {
+void MoveLeft(Editor& ed) {
+  --ed.state.cursorColumn;
+}
+void MoveRight(Editor& ed) {
+  ++ed.state.cursorColumn;
+}
+void MoveUp(Editor& ed) {
+  --ed.state.cursorLine;
+}
+void MoveDown(Editor& ed) {
+  ++ed.state.cursorLine;
+}
+
+void WordLeft(Editor& ed) {
   auto& st = ed.state;
-  switch (key) {
-    case k::kLeft:
-    case k::kMouseLeft:
-      --st.cursorColumn;
-      break;
-    case k::kRight:
-    case k::kMouseRight:
-      ++st.cursorColumn;
-      break;
-    case k::kUp:
-    case k::kMouseUp:
-      --st.cursorLine;
-      break;
-    case k::kDown:
-    case k::kMouseDown:
-      ++st.cursorLine;
-      break;
-    case k::kCtrlLeft: {
-      std::string s = ed.store.Get(st.cursorLine);
-      int c = st.cursorColumn;
-      if (c > 1) --c;
-      while (c > 1 && s[std::size_t(c - 1)] == ' ') --c;
-      while (c > 1 && s[std::size_t(c - 1)] != ' ') --c;
-      if (c > 1) ++c;
-      st.cursorColumn = c;
-      break;
-    }
-    case k::kCtrlRight: {
-      std::string s = ed.store.Stored(st.cursorLine);
-      int len = int(s.size()), c = st.cursorColumn;
-      while (c < len && s[std::size_t(c - 1)] != ' ') ++c;
-      while (c < len && s[std::size_t(c - 1)] == ' ') ++c;
-      if (c <= len) st.cursorColumn = c;
-      break;
-    }
-    case k::kHome:
-      QuickPrefix(ed, 'S');
-      break;
-    case k::kEnd:
-      QuickPrefix(ed, 'D');
-      break;
-    case k::kPgUp:
-    case k::Ctrl('R'):
-      PageUp(ed);
-      break;
-    case k::kPgDn:
-    case k::Ctrl('C'):
-      PageDown(ed);
-      break;
-    case k::kCtrlHome:
-    case k::kCtrlPgUp:
-      QuickPrefix(ed, 'R');
-      break;
-    case k::kCtrlEnd:
-    case k::kCtrlPgDn:
-      QuickPrefix(ed, 'C');
-      break;
-    case k::Ctrl('W'):
-      if (st.topLine > 1 && st.cursorLine < st.topLine + ed.LastTextRow() - 3) ScrollUpOne(ed);
-      break;
-    case k::Ctrl('Z'):
-      if (st.topLine < st.cursorLine) ScrollDownOne(ed);
-      break;
-    case k::kTab:
-      Tab(ed);
-      break;
-    case k::kEnter:
-    case k::kMouseLeftButton:
-      NewLine(ed);
-      break;
-    case k::kBackspace:
-      if (st.cursorColumn > 1) {
-        --st.cursorColumn;
-        DeleteCharAt(ed, st.cursorLine, st.cursorColumn);
-        DrawCursorLine(ed);
-      } else if (st.cursorLine > 1) {
-        JoinPrevious(ed);
-      }
-      break;
-    case k::kDel:
-      if (st.cursorColumn <= TrimmedLength(ed.store.Stored(st.cursorLine))) {
-        DeleteCharAt(ed, st.cursorLine, st.cursorColumn);
-        DrawCursorLine(ed);
-      } else {
-        JoinNext(ed);
-      }
-      break;
-    case k::Ctrl('T'):
-      DeleteWord(ed);
-      break;
-    case k::Ctrl('N'):
-      if (!ed.store.InsertLines(st.cursorLine, 1)) ed.TellLineLimit();
-      RedrawTextArea(ed);
-      break;
-    case k::Ctrl('Y'):
-      ed.store.DeleteLines(st.cursorLine, 1);
-      RedrawTextArea(ed);
-      break;
-    case k::kIns:
-      st.overwrite = !st.overwrite;
-      DrawKeyLine(ed);
-      break;
-    case k::Ctrl('U'):
-      return After::Type;
-    case k::Ctrl('B'):
-      ReformatCursorLine(ed);
-      break;
-    case k::Ctrl('L'):
-      if (st.cursorLine < kMaxLines) ++st.cursorLine;
-      Find(ed, false);
-      CentreCursor(ed);
-      RedrawTextArea(ed);
-      break;
-    case k::Ctrl('K'):
-      BlockPrefix(ed);
-      break;
-    case k::Ctrl('Q'):
-      QuickPrefix(ed);
-      break;
-    case k::Ctrl('O'):
-      FormatPrefix(ed);
-      break;
-    case k::F(1):
-      ShowEditorHelp(ed);
-      break;
-    case k::F(2):
-      SaveAll(ed);
-      DrawKeyLine(ed);
-      break;
-    case k::F(3):
-      UnsavedChangesWarning(ed);
-      LoadTextWithPrompt(ed);
-      DrawKeyLine(ed);
-      RedrawTextArea(ed);
-      break;
-    case k::AltF(3):
-      PickListLoad(ed);
-      break;
-    case k::CtrlF(3):
-      StartTextModule(ed);
-      break;
-    case k::F(5):
-      return After::Type;
-    case k::CtrlF(5):
-      PickFillCharacter(ed);
-      break;
-    case k::AltF(9):
-      ToggleTallScreen(ed);
-      break;
-    case k::AltLetter('G'):
-      ChangeWordCase(ed, true);
-      break;
-    case k::AltLetter('K'):
-      ChangeWordCase(ed, false);
-      break;
-    case k::AltLetter('W'):
-      MarkWord(ed);
-      break;
-    case k::AltLetter('M'):
-      MarkParagraph(ed);
-      break;
-    case k::AltLetter('F'): {
-      int first = 0, last = 0;
-      if (ParagraphAtCursor(ed, first, last)) FormatBlock(ed, first, last, false);
-      st.ResetBlock();
-      RedrawTextArea(ed);
-      break;
-    }
-    case k::AltLetter('R'):
-      FrameBlock(ed);
-      break;
-    case k::AltLetter('D'):
-      InsertAtCursor(ed, DateText(ed.ui.screen.GetClock().Now()), 9);
-      break;
-    case k::AltLetter('Z'):
-      InsertAtCursor(ed, TimeOfDayText(ed.ui.screen.GetClock().Now()), 9);
-      break;
-    case k::AltLetter('S'):
-      ed.RunFeature(ed.controlCodeMenu);
-      RedrawTextArea(ed);
-      break;
-    case k::AltLetter('A'):
-      ed.RunFeature(ed.addressModule);
-      DrawKeyLine(ed);
-      break;
-    case k::kEsc:
-    case k::kF10:
-    case k::kMouseRightButton:
-      return After::Leave;
-    case k::AltLetter('X'):
-      ed.quitRequested = true;
-      return After::Leave;
-    default:
-      break;
+  std::string s = ed.store.Get(st.cursorLine);
+  int c = st.cursorColumn;
+  if (c > 1) --c;
+  while (c > 1 && s[std::size_t(c - 1)] == ' ') --c;
+  while (c > 1 && s[std::size_t(c - 1)] != ' ') --c;
+  if (c > 1) ++c;
+  st.cursorColumn = c;
+}
+
+void WordRight(Editor& ed) {
+  auto& st = ed.state;
+  std::string s = ed.store.Stored(st.cursorLine);
+  int len = int(s.size()), c = st.cursorColumn;
+  while (c < len && s[std::size_t(c - 1)] != ' ') ++c;
+  while (c < len && s[std::size_t(c - 1)] == ' ') ++c;
+  if (c <= len) st.cursorColumn = c;
+}
+
+void ScrollUp(Editor& ed) {
+  auto& st = ed.state;
+  if (st.topLine > 1 && st.cursorLine < st.topLine + ed.LastTextRow() - 3) ScrollUpOne(ed);
+}
+
+void ScrollDown(Editor& ed) {
+  if (ed.state.topLine < ed.state.cursorLine) ScrollDownOne(ed);
+}
+
+void Backspace(Editor& ed) {
+  auto& st = ed.state;
+  if (st.cursorColumn > 1) {
+    --st.cursorColumn;
+    DeleteCharAt(ed, st.cursorLine, st.cursorColumn);
+    DrawCursorLine(ed);
+  } else if (st.cursorLine > 1) {
+    JoinPrevious(ed);
   }
-  return After::Nothing;
+}
+
+void DeleteChar(Editor& ed) {
+  auto& st = ed.state;
+  if (st.cursorColumn <= TrimmedLength(ed.store.Stored(st.cursorLine))) {
+    DeleteCharAt(ed, st.cursorLine, st.cursorColumn);
+    DrawCursorLine(ed);
+  } else {
+    JoinNext(ed);
+  }
+}
+
+void InsertLine(Editor& ed) {
+  if (!ed.store.InsertLines(ed.state.cursorLine, 1)) ed.TellLineLimit();
+  RedrawTextArea(ed);
+}
+
+void DeleteLine(Editor& ed) {
+  ed.store.DeleteLines(ed.state.cursorLine, 1);
+  RedrawTextArea(ed);
+}
+
+void SwitchInsert(Editor& ed) {
+  ed.state.overwrite = !ed.state.overwrite;
+  DrawKeyLine(ed);
+}
+
+void FindNext(Editor& ed) {
+  auto& st = ed.state;
+  if (st.cursorLine < kMaxLines) ++st.cursorLine;
+  Find(ed, false);
+  CentreCursor(ed);
+  RedrawTextArea(ed);
+}
+
+void SaveKey(Editor& ed) {
+  SaveAll(ed);
+  DrawKeyLine(ed);
+}
+
+void LoadKey(Editor& ed) {
+  UnsavedChangesWarning(ed);
+  LoadTextWithPrompt(ed);
+  DrawKeyLine(ed);
+  RedrawTextArea(ed);
+}
+
+void FormatParagraph(Editor& ed) {
+  int first = 0, last = 0;
+  if (ParagraphAtCursor(ed, first, last)) FormatBlock(ed, first, last, false);
+  ed.state.ResetBlock();
+  RedrawTextArea(ed);
+}
+
+void InsertDate(Editor& ed) {
+  InsertAtCursor(ed, DateText(ed.ui.screen.GetClock().Now()), 9);
+}
+void InsertTime(Editor& ed) {
+  InsertAtCursor(ed, TimeOfDayText(ed.ui.screen.GetClock().Now()), 9);
+}
+
+void ControlCodes(Editor& ed) {
+  ed.RunFeature(ed.controlCodeMenu);
+  RedrawTextArea(ed);
+}
+
+void AddressModule(Editor& ed) {
+  ed.RunFeature(ed.addressModule);
+  DrawKeyLine(ed);
+}
+
+// The editor's keys: each non-typed key code runs its command, then the
+// editor goes on, types a character after all, or is left. Another part of
+// the program brings its key in as a row calling its command through the
+// Editor's hooks (Alt-A, Alt-S).
+struct KeyBinding {
+  ui::KeyCode key;
+  void (*command)(Editor&);  // may be empty
+  After after = After::Nothing;
+};
+
+template <char Letter>
+void Quick(Editor& ed) {
+  QuickPrefix(ed, Letter);
+}
+
+constexpr KeyBinding kEditorKeys[] = {
+    {k::kLeft, MoveLeft},
+    {k::kMouseLeft, MoveLeft},
+    {k::kRight, MoveRight},
+    {k::kMouseRight, MoveRight},
+    {k::kUp, MoveUp},
+    {k::kMouseUp, MoveUp},
+    {k::kDown, MoveDown},
+    {k::kMouseDown, MoveDown},
+    {k::kCtrlLeft, WordLeft},
+    {k::kCtrlRight, WordRight},
+    {k::kHome, Quick<'S'>},
+    {k::kEnd, Quick<'D'>},
+    {k::kPgUp, PageUp},
+    {k::Ctrl('R'), PageUp},
+    {k::kPgDn, PageDown},
+    {k::Ctrl('C'), PageDown},
+    {k::kCtrlHome, Quick<'R'>},
+    {k::kCtrlPgUp, Quick<'R'>},
+    {k::kCtrlEnd, Quick<'C'>},
+    {k::kCtrlPgDn, Quick<'C'>},
+    {k::Ctrl('W'), ScrollUp},
+    {k::Ctrl('Z'), ScrollDown},
+    {k::kTab, Tab},
+    {k::kEnter, NewLine},
+    {k::kMouseLeftButton, NewLine},
+    {k::kBackspace, Backspace},
+    {k::kDel, DeleteChar},
+    {k::Ctrl('T'), DeleteWord},
+    {k::Ctrl('N'), InsertLine},
+    {k::Ctrl('Y'), DeleteLine},
+    {k::kIns, SwitchInsert},
+    {k::Ctrl('U'), nullptr, After::Type},  // code 21 typed as a character
+    {k::Ctrl('B'), ReformatCursorLine},
+    {k::Ctrl('L'), FindNext},
+    {k::Ctrl('K'), [](Editor& ed) { BlockPrefix(ed); }},
+    {k::Ctrl('Q'), [](Editor& ed) { QuickPrefix(ed); }},
+    {k::Ctrl('O'), [](Editor& ed) { FormatPrefix(ed); }},
+    {k::F(1), ShowEditorHelp},
+    {k::F(2), SaveKey},
+    {k::F(3), LoadKey},
+    {k::AltF(3), PickListLoad},
+    {k::CtrlF(3), StartTextModule},
+    {k::F(5), nullptr, After::Type},  // the fill character
+    {k::CtrlF(5), PickFillCharacter},
+    {k::AltF(9), ToggleTallScreen},
+    {k::AltLetter('G'), [](Editor& ed) { ChangeWordCase(ed, true); }},
+    {k::AltLetter('K'), [](Editor& ed) { ChangeWordCase(ed, false); }},
+    {k::AltLetter('W'), MarkWord},
+    {k::AltLetter('M'), MarkParagraph},
+    {k::AltLetter('F'), FormatParagraph},
+    {k::AltLetter('R'), FrameBlock},
+    {k::AltLetter('D'), InsertDate},
+    {k::AltLetter('Z'), InsertTime},
+    {k::AltLetter('S'), ControlCodes},
+    {k::AltLetter('A'), AddressModule},
+    {k::kEsc, nullptr, After::Leave},
+    {k::kF10, nullptr, After::Leave},
+    {k::kMouseRightButton, nullptr, After::Leave},
+    {k::AltLetter('X'), [](Editor& ed) { ed.quitRequested = true; }, After::Leave},
+};
+
+// Every key code to its row (-1: none), built when compiled; a key bound
+// twice does not compile.
+constexpr auto kKeyRow = [] {
+  std::array<int16_t, 256> row{};
+  row.fill(-1);
+  for (std::size_t i = 0; i < std::size(kEditorKeys); ++i) {
+    if (row[kEditorKeys[i].key] != -1) throw "key bound twice";
+    row[kEditorKeys[i].key] = int16_t(i);
+  }
+  return row;
+}();
+
+After Dispatch(Editor& ed, ui::KeyCode key) {
+  const int16_t at = kKeyRow[key];
+  if (at < 0) return After::Nothing;
+  const KeyBinding& binding = kEditorKeys[at];
+  if (binding.command) binding.command(ed);
+  return binding.after;
 }
 
 // The key a command types (F5 the fill character, Ctrl-U code 21).
@@ -424,6 +444,87 @@ char PrefixLetter(ui::KeyCode key) {
   if (key >= 'a' && key <= 'z') return char(key - 32);
   return char(key);
 }
+
+// The second keys of ^Q and ^O.
+struct LetterCommand {
+  char letter;
+  void (*command)(Editor&);
+};
+
+template <std::size_t N>
+void RunLetterCommand(const LetterCommand (&table)[N], char letter, Editor& ed) {
+  for (const LetterCommand& c : table)
+    if (c.letter == letter) return c.command(ed);
+}
+
+// ^Q B and ^Q K: to a corner of the block.
+void GoToBlock(Editor& ed, bool begin) {
+  auto& st = ed.state;
+  if (!st.HasBlock()) {
+    ed.Tell("Es ist kein Block markiert!"_cp);
+    return;
+  }
+  st.cursorLine = begin ? st.blockBeginLine : st.blockEndLine;
+  st.cursorColumn = begin ? st.blockBeginColumn : st.blockEndColumn;
+  CentreCursor(ed);
+}
+
+void TextEnd(Editor& ed) {
+  ed.state.cursorLine = ed.store.highest;
+  CentreCursor(ed);
+}
+
+void LineEnd(Editor& ed) {
+  auto& st = ed.state;
+  st.cursorColumn = std::min(kLineWidth, TrimmedLength(ed.store.Stored(st.cursorLine)) + 1);
+}
+
+void FindWithPrompt(Editor& ed) {
+  Find(ed, true);
+  CentreCursor(ed);
+}
+
+void RestoreLine(Editor& ed) {
+  if (ed.restoreBuffer != std::string(1, char(255)))
+    ed.store.Put(ed.state.cursorLine, ed.restoreBuffer);
+}
+
+void TextBegin(Editor& ed) {
+  auto& st = ed.state;
+  st.cursorLine = 1;
+  st.cursorColumn = st.leftMargin;
+  st.topLine = 1;
+}
+
+void LineStart(Editor& ed) {
+  auto& st = ed.state;
+  const std::string& s = ed.store.Stored(st.cursorLine);
+  st.cursorColumn = s.empty() ? st.leftMargin : int(s.find_first_not_of(' ')) + 1;
+}
+
+void DeleteToLineEnd(Editor& ed) {
+  auto& st = ed.state;
+  std::string s = ed.store.Get(st.cursorLine);
+  ed.store.Put(st.cursorLine, s.substr(0, std::size_t(st.cursorColumn - 1)));
+}
+
+constexpr LetterCommand kQuickCommands[] = {
+    {'A', Replace},
+    {'B', [](Editor& ed) { GoToBlock(ed, true); }},
+    {'K', [](Editor& ed) { GoToBlock(ed, false); }},
+    {'C', TextEnd},
+    {'D', LineEnd},
+    {'F', FindWithPrompt},
+    {'L', RestoreLine},
+    {'R', TextBegin},
+    {'S', LineStart},
+    {'Y', DeleteToLineEnd},
+};
+
+constexpr LetterCommand kFormatCommands[] = {
+    {'C', CentreCursorLine}, {'M', JustifyCursorLine},   {'L', SetLeftMargin},
+    {'R', SetRightMargin},   {'X', SwitchJustification},
+};
 
 }  // namespace
 
@@ -540,83 +641,14 @@ void BlockPrefix(Editor& ed, ui::KeyCode second) {
 }
 
 void QuickPrefix(Editor& ed, ui::KeyCode second) {
-  auto& st = ed.state;
   ui::KeyCode key = second ? second : ReadPrefixKey(ed, "^Q");
-  switch (PrefixLetter(key)) {
-    case 'A':
-      Replace(ed);
-      break;
-    case 'B':
-    case 'K':
-      if (!st.HasBlock()) {
-        ed.Tell("Es ist kein Block markiert!"_cp);
-      } else if (PrefixLetter(key) == 'B') {
-        st.cursorLine = st.blockBeginLine;
-        st.cursorColumn = st.blockBeginColumn;
-        CentreCursor(ed);
-      } else {
-        st.cursorLine = st.blockEndLine;
-        st.cursorColumn = st.blockEndColumn;
-        CentreCursor(ed);
-      }
-      break;
-    case 'C':
-      st.cursorLine = ed.store.highest;
-      CentreCursor(ed);
-      break;
-    case 'D':
-      st.cursorColumn = std::min(kLineWidth, TrimmedLength(ed.store.Stored(st.cursorLine)) + 1);
-      break;
-    case 'F':
-      Find(ed, true);
-      CentreCursor(ed);
-      break;
-    case 'L':
-      if (ed.restoreBuffer != std::string(1, char(255)))
-        ed.store.Put(st.cursorLine, ed.restoreBuffer);
-      break;
-    case 'R':
-      st.cursorLine = 1;
-      st.cursorColumn = st.leftMargin;
-      st.topLine = 1;
-      break;
-    case 'S': {
-      const std::string& s = ed.store.Stored(st.cursorLine);
-      st.cursorColumn = s.empty() ? st.leftMargin : int(s.find_first_not_of(' ')) + 1;
-      break;
-    }
-    case 'Y': {
-      std::string s = ed.store.Get(st.cursorLine);
-      ed.store.Put(st.cursorLine, s.substr(0, std::size_t(st.cursorColumn - 1)));
-      break;
-    }
-    default:
-      break;
-  }
+  RunLetterCommand(kQuickCommands, PrefixLetter(key), ed);
   RedrawTextArea(ed);
 }
 
 void FormatPrefix(Editor& ed, ui::KeyCode second) {
   ui::KeyCode key = second ? second : ReadPrefixKey(ed, "^O");
-  switch (PrefixLetter(key)) {
-    case 'C':
-      CentreCursorLine(ed);
-      break;
-    case 'M':
-      JustifyCursorLine(ed);
-      break;
-    case 'L':
-      SetLeftMargin(ed);
-      break;
-    case 'R':
-      SetRightMargin(ed);
-      break;
-    case 'X':
-      SwitchJustification(ed);
-      break;
-    default:
-      break;
-  }
+  RunLetterCommand(kFormatCommands, PrefixLetter(key), ed);
 }
 
 void RunEditor(Editor& ed) {

@@ -1,36 +1,18 @@
 #include "editor/main_menu.h"
 
-#include <initializer_list>
-
 #include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
 #include "platform/cp437.h"
-#include "ui/strings.h"
 
 namespace editor {
 
 namespace k = ui::key;
+using Then = ui::MenuItem::Then;
 
 namespace {
 
-constexpr char kArrow = char(26);
-
-std::string Items(int width, std::initializer_list<std::string> items) {
-  std::string list;
-  for (const std::string& item : items) {
-    std::string padded = ui::AlignLeft(item, width);
-    if (!item.empty() && item.back() == kArrow)
-      padded = ui::AlignLeft(item.substr(0, item.size() - 1), width - 1) + kArrow;
-    list += padded + "\\";
-  }
-  list += '\0';
-  return list;
-}
-
-void Run(const std::function<void()>& f, Editor& ed) {
-  ed.RunFeature(f);
-}
+constexpr char kArrow = ui::MenuTable::kSubmenuArrow;
 
 void NewText(Editor& ed) {
   UnsavedChangesWarning(ed);
@@ -40,220 +22,167 @@ void NewText(Editor& ed) {
   RedrawTextArea(ed);
 }
 
-void BlockMenu(Editor& ed, MainMenu& m) {
-  int choice = 0;
-  m.helpContext = 2;
-  ed.PullMenu(choice, m.subColumn, m.subRow, "M,[ Blockbefehle ]", BlockMenuItems());
-  ed.CloseMenu();
-  static constexpr char kLetters[] = "BK?XYCVFNZ?HRW";
-  switch (choice) {
-    case 3:
-      RunEditorCommand(ed, k::AltLetter('M'));
-      break;
-    case 11:
-      RunEditorCommand(ed, k::AltLetter('R'));
-      break;
-    case 15:
-      ed.TellNotAvailable();
-      break;
-    case 16:
-      m.toEditor = false;
-      break;
-    default:
-      if (choice >= 1 && choice <= 14) BlockPrefix(ed, ui::KeyCode(kLetters[choice - 1]));
-  }
-}
-
-void CursorMenu(Editor& ed, MainMenu& m) {
-  int choice = 0;
-  m.helpContext = 3;
-  ed.PullMenu(choice, m.subColumn, m.subRow, "M,[ Cursor ]", CursorMenuItems());
-  ed.CloseMenu();
-  static constexpr char kLetters[] = "RCBKFA";
-  if (choice >= 1 && choice <= 6)
-    QuickPrefix(ed, ui::KeyCode(kLetters[choice - 1]));
-  else
-    m.toEditor = false;
-}
-
-void FormatMenu(Editor& ed, MainMenu& m) {
-  int choice = 0;
-  m.helpContext = 4;
-  ed.PullMenu(choice, m.subColumn, m.subRow, "M,[ Formatieren ]", FormatMenuItems());
-  ed.CloseMenu();
-  switch (choice) {
-    case 1:
-      FormatPrefix(ed, 'C');
-      break;
-    case 2:
-      FormatPrefix(ed, 'M');
-      break;
-    case 3:
-      RunEditorCommand(ed, k::Ctrl('B'));
-      break;
-    case 4:
-      RunEditorCommand(ed, k::AltLetter('F'));
-      break;
-    case 5:
-      FormatPrefix(ed, 'L');
-      break;
-    case 6:
-      FormatPrefix(ed, 'R');
-      break;
-    case 7:
-      ed.TellNotAvailable();
-      break;
-    default:
-      m.toEditor = false;
-  }
-}
-
-void LetterMenu(Editor& ed, MainMenu& m) {
-  for (;;) {
-    int choice = 0;
-    m.helpContext = 5;
-    ed.PullMenu(choice, m.subColumn, m.subRow, "M,[ Brief/Drucker ]", LetterMenuItems());
-    ed.CloseMenu();
-    switch (choice) {
-      case 1:
-        Run(m.createLetterhead, ed);
-        return;
-      case 2:
-        Run(m.selectAddress, ed);
-        DrawKeyLine(ed);
-        break;
-      case 3:
-        Run(m.formLettersFromCards, ed);
-        break;
-      case 4: {
-        std::string name = m.dataFileName;
-        if (ed.Input("Name der Daten-Datei:", 60, name, 79)) m.dataFileName = name;
-        break;
-      }
-      case 5:
-        Run(m.formLettersFromFile, ed);
-        break;
-      case 6:
-        Run(m.choosePrinter, ed);
-        break;
-      case 7:
-        Run(m.editPrinterDriver, ed);
-        break;
-      case 8:
-        Run(m.loadLetterhead, ed);
-        break;
-      default:
-        m.toEditor = false;
-        return;
-    }
-  }
-}
-
-// One main menu choice.
-void Dispatch(Editor& ed, MainMenu& m, int choice, bool escaped) {
-  switch (choice) {
-    case 1:
-      break;
-    case 2:
-      UnsavedChangesWarning(ed);
-      LoadTextWithPrompt(ed);
-      break;
-    case 3:
-      RunEditorCommand(ed, k::AltF(3));
-      break;
-    case 4:
-      SaveText(ed, true, 1, ed.store.highest, FileFormat::Text);
-      break;
-    case 5:
-      SaveText(ed, true, 1, ed.store.highest, FileFormat::Export);
-      break;
-    case 6:
-      UnsavedChangesWarning(ed);
-      ed.ClearText();
-      RunEditorCommand(ed, k::CtrlF(3));
-      break;
-    case 7:
-      Run(ed.printText, ed);
-      break;
-    case 8:
-      RunEditorCommand(ed, k::CtrlF(3));
-      break;
-    case 9:
-      BlockMenu(ed, m);
-      break;
-    case 10:
-      CursorMenu(ed, m);
-      break;
-    case 11:
-      FormatMenu(ed, m);
-      break;
-    case 12:
-      m.helpContext = 6;
-      Run(ed.controlCodeMenu, ed);
-      break;
-    case 13:
-      LetterMenu(ed, m);
-      break;
-    case 14:
-      NewText(ed);
-      break;
-    case 15:
-      Run(ed.addressModule, ed);
-      break;
-    case 16:
-      if (!escaped) m.quit = true;
-      break;
-    default:
-      break;
-  }
+void DefineDataFile(Editor& ed, MainMenu& m) {
+  std::string name = m.dataFileName;
+  if (ed.Input("Name der Daten-Datei:", 60, name, 79)) m.dataFileName = name;
 }
 
 }  // namespace
 
-std::string MainMenuItems() {
-  return Items(19, {"Editieren", "Laden          (F3)", "Pick-Liste (Alt-F3)",
-                    "Speichern      (F2)", "dTp speichern", "dtP laden", "Drucken",
-                    "Textbaustein  (^F3)", std::string("Blockbefehle") + kArrow,
-                    std::string("Cursor") + kArrow, std::string("foRmatieren") + kArrow,
-                    std::string("steUercodes") + kArrow, std::string("brIef/Drucker") + kArrow,
-                    "Neu", "Adressenverwaltung", "Quit          Alt-X"});
+MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
+  // Actions of the rows: an editor key, a ^K/^Q/^O command with its letter,
+  // a command of another part (which may not be there yet).
+  auto key = [&ed](ui::KeyCode code) { return [&ed, code] { RunEditorCommand(ed, code); }; };
+  auto prefixed = [&ed](void (*prefix)(Editor&, ui::KeyCode), char letter) {
+    return [&ed, prefix, letter] { prefix(ed, ui::KeyCode(letter)); };
+  };
+  auto blockKey = [&](char letter) { return prefixed(BlockPrefix, letter); };
+  auto quickKey = [&](char letter) { return prefixed(QuickPrefix, letter); };
+  auto formatKey = [&](char letter) { return prefixed(FormatPrefix, letter); };
+  auto feature = [&ed](const std::function<void()>& f) { return [&ed, &f] { ed.RunFeature(f); }; };
+  auto notAvailable = [&ed] { ed.TellNotAvailable(); };
+  auto submenu = [&ed, &m](const ui::MenuTable& table) {
+    return [&ed, &m, &table] { RunSubmenu(ed, m, table); };
+  };
+
+  block = {
+      "M,[ Blockbefehle ]",
+      25,
+      {
+          {"beginn markieren    (^kB)", blockKey('B'), {2, 1}},
+          {"ende markieren      (^kK)", blockKey('K'), {2, 2}},
+          {"absatz markieren  (alt-M)", key(k::AltLetter('M')), {2, 3}},
+          {"erweitern           (^kX)", blockKey('X'), {2, 4}},
+          {"löschen             (^kY)"_cp, blockKey('Y'), {2, 5}},
+          {"kopieren            (^kC)", blockKey('C'), {2, 6}},
+          {"verschieben         (^kV)", blockKey('V'), {2, 7}},
+          {"formatieren         (^kF)", blockKey('F'), {2, 8}},
+          {"re-formatieren      (^kN)", blockKey('N'), {2, 9}},
+          {"zentrieren          (^kZ)", blockKey('Z'), {2, 10}},
+          {"umrahmem          (Alt-R)", key(k::AltLetter('R')), {2, 11}},
+          {"block aufheben      (^kH)", blockKey('H'), {2, 12}},
+          {"block laden         (^kR)", blockKey('R'), {2, 13}},
+          {"block speichern     (^kW)", blockKey('W'), {2, 14}},
+          {"linien zeichnen", notAvailable, {2, 15}},
+          {"zurück                ESC"_cp, nullptr, {2, 16}, Then::Back},
+      },
+  };
+  cursor = {
+      "M,[ Cursor ]",
+      19,
+      {
+          {"textbeginn    (^qR)", quickKey('R'), {3, 1}},
+          {"textende      (^qC)", quickKey('C'), {3, 2}},
+          {"blockbeginn   (^qB)", quickKey('B'), {3, 3}},
+          {"blockende     (^qK)", quickKey('K'), {3, 4}},
+          {"wort suchen   (^qF)", quickKey('F'), {3, 5}},
+          {"wort ersetzen (^qA)", quickKey('A'), {3, 6}},
+          {"zurück          ESC"_cp, nullptr, {3, 7}, Then::Back},
+      },
+  };
+  format = {
+      "M,[ Formatieren ]",
+      26,
+      {
+          {"zeile zentrieren     (^oC)", formatKey('C'), {4, 1}},
+          {"zeile formatieren    (^oM)", formatKey('M'), {4, 2}},
+          {"zeile reformatieren   (^B)", key(k::Ctrl('B')), {4, 3}},
+          {"absatz formatieren (alt-F)", key(k::AltLetter('F')), {4, 4}},
+          {"linken rand setzen   (^oL)", formatKey('L'), {4, 5}},
+          {"rechten rand setzen  (^oR)", formatKey('R'), {4, 6}},
+          // The editor key ^O X switches automatic justification.
+          {"automatik blocksatz", notAvailable, {4, 7}},
+          {"zurück                 ESC"_cp, nullptr, {4, 8}, Then::Back},
+      },
+  };
+  // Shown again after each item until "Zurück", except after the first.
+  letter = {
+      "M,[ Brief/Drucker ]",
+      21,
+      {
+          {"Briefkopf erstellen", feature(m.createLetterhead), {5, 1}},
+          {"Adresse auswählen"_cp,
+           [&ed, &m] {
+             ed.RunFeature(m.selectAddress);
+             DrawKeyLine(ed);
+           },
+           {5, 2},
+           Then::Again},
+          {"VU-ZEV Serienbriefe", feature(m.formLettersFromCards), {5, 3}, Then::Again},
+          {"Datendatei definieren", [&ed, &m] { DefineDataFile(ed, m); }, {5, 4}, Then::Again},
+          {"Serienbriefe drucken", feature(m.formLettersFromFile), {5, 5}, Then::Again},
+          {"drucker Wählen"_cp, feature(m.choosePrinter), {5, 6}, Then::Again},
+          {"druckerCodes anpassen", feature(m.editPrinterDriver), {5, 7}, Then::Again},
+          {"briefkopf laden", feature(m.loadLetterhead), {5, 8}, Then::Again},
+          {"Zurück            ESC"_cp, nullptr, {5, 9}, Then::Back},
+      },
+  };
+  main = {
+      "M,[ RA-ZODO 2.03 ]",
+      19,
+      {
+          {"Editieren", nullptr, {1, 1}},
+          {"Laden          (F3)",
+           [&ed] {
+             UnsavedChangesWarning(ed);
+             LoadTextWithPrompt(ed);
+           },
+           {1, 2}},
+          {"Pick-Liste (Alt-F3)", key(k::AltF(3)), {1, 3}},
+          {"Speichern      (F2)",
+           [&ed] { SaveText(ed, true, 1, ed.store.highest, FileFormat::Text); },
+           {1, 4}},
+          {"dTp speichern",
+           [&ed] { SaveText(ed, true, 1, ed.store.highest, FileFormat::Export); },
+           {1, 5}},
+          {"dtP laden",
+           [&ed] {
+             // Typed into the empty document, so that its paragraphs are wrapped
+             // to the current margins; the document keeps its name.
+             UnsavedChangesWarning(ed);
+             ed.ClearText();
+             RunEditorCommand(ed, k::CtrlF(3));
+           },
+           {1, 6}},
+          {"Drucken", feature(ed.printText), {1, 7}},
+          {"Textbaustein  (^F3)", key(k::CtrlF(3)), {1, 8}},
+          {std::string("Blockbefehle") + kArrow, submenu(block), {1, 9}},
+          {std::string("Cursor") + kArrow, submenu(cursor), {1, 10}},
+          {std::string("foRmatieren") + kArrow, submenu(format), {1, 11}},
+          // The control-code menu: help context 6, every item's topic (6, 1).
+          {std::string("steUercodes") + kArrow, feature(ed.controlCodeMenu), {1, 12}},
+          {std::string("brIef/Drucker") + kArrow, submenu(letter), {1, 13}},
+          {"Neu", [&ed] { NewText(ed); }, {1, 14}},
+          {"Adressenverwaltung", feature(ed.addressModule), {1, 15}},
+          // Esc chooses this item too, but only returns to the editor.
+          {"Quit          Alt-X",
+           [&ed, &m] {
+             if (ed.ui.lastExit != 1) m.quit = true;
+           },
+           {1, 16}},
+      },
+  };
 }
 
-std::string BlockMenuItems() {
-  return Items(
-      25, {"beginn markieren    (^kB)", "ende markieren      (^kK)", "absatz markieren  (alt-M)",
-           "erweitern           (^kX)", "löschen             (^kY)"_cp, "kopieren            (^kC)",
-           "verschieben         (^kV)", "formatieren         (^kF)", "re-formatieren      (^kN)",
-           "zentrieren          (^kZ)", "umrahmem          (Alt-R)", "block aufheben      (^kH)",
-           "block laden         (^kR)", "block speichern     (^kW)", "linien zeichnen",
-           "zurück                ESC"_cp});
-}
-
-std::string CursorMenuItems() {
-  return Items(19, {"textbeginn    (^qR)", "textende      (^qC)", "blockbeginn   (^qB)",
-                    "blockende     (^qK)", "wort suchen   (^qF)", "wort ersetzen (^qA)",
-                    "zurück          ESC"_cp});
-}
-
-std::string FormatMenuItems() {
-  return Items(
-      26, {"zeile zentrieren     (^oC)", "zeile formatieren    (^oM)", "zeile reformatieren   (^B)",
-           "absatz formatieren (alt-F)", "linken rand setzen   (^oL)", "rechten rand setzen  (^oR)",
-           "automatik blocksatz", "zurück                 ESC"_cp});
-}
-
-std::string LetterMenuItems() {
-  return Items(21, {"Briefkopf erstellen", "Adresse auswählen"_cp, "VU-ZEV Serienbriefe",
-                    "Datendatei definieren", "Serienbriefe drucken", "drucker Wählen"_cp,
-                    "druckerCodes anpassen", "briefkopf laden", "Zurück            ESC"_cp});
+void RunSubmenu(Editor& ed, MainMenu& m, const ui::MenuTable& table) {
+  for (;;) {
+    int choice = 0;
+    ed.ui.menus.PullMenu(choice, m.subColumn, m.subRow, table);
+    ed.CloseMenu();
+    const ui::MenuItem* row = table.Row(choice);
+    if (!row) return;
+    if (row->action) row->action();
+    if (row->then == Then::Back) m.toEditor = false;
+    if (row->then != Then::Again) return;
+  }
 }
 
 void InstallMenuKeyHook(Editor& ed, MainMenu& menu) {
   ui::Menus& menus = ed.ui.menus;
   menus.menuKeyHook = [&menus, &menu](ui::KeyCode& key, int choice) {
-    menu.highlighted = choice;
     if (key == k::F(1)) {
-      if (menu.showHelp) menu.showHelp(menu.helpContext, menu.helpContext == 6 ? 1 : choice);
+      const ui::HelpTopic topic = menus.HelpTopicOf(choice);
+      if (menu.showHelp && topic.menu != 0) menu.showHelp(topic.menu, topic.item);
     } else if (key == k::AltLetter('H')) {
       if (menu.showHelp) menu.showHelp(88, 88);
     } else if (key == k::AltLetter('X')) {
@@ -265,6 +194,7 @@ void InstallMenuKeyHook(Editor& ed, MainMenu& menu) {
 void RunMainLoop(Editor& ed, MainMenu& m) {
   auto& s = ed.ui.screen;
   const auto& c = ed.ui.colours;
+  const MainMenuTables tables(ed, m);
   m.quit = false;
   while (!m.quit) {
     DrawStatusLine(ed);
@@ -272,9 +202,8 @@ void RunMainLoop(Editor& ed, MainMenu& m) {
     int mainChoice = 0;
     do {
       m.toEditor = true;
-      m.helpContext = 1;
-      ed.PullMenu(mainChoice, m.mainColumn, m.mainRow, "M,[ RA-ZODO 2.03 ]", MainMenuItems());
-      Dispatch(ed, m, mainChoice, ed.ui.lastExit == 1);
+      ed.ui.menus.PullMenu(mainChoice, m.mainColumn, m.mainRow, tables.main);
+      if (const ui::MenuItem* row = tables.main.Row(mainChoice); row && row->action) row->action();
     } while (!m.toEditor && !m.quit);
     ed.CloseMenu();
     if (m.quit) break;

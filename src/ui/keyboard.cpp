@@ -46,14 +46,10 @@ void Keyboard::CheckSignals() {
     resetPending = false;
     if (resetReaction) resetReaction();
   }
-  if (int signo = platform::TerminateSignal()) {
-    if (terminateHook) {
-      auto hook = std::move(terminateHook);  // never twice
-      terminateHook = nullptr;
-      hook();
-    }
-    throw platform::ProgramExit(128 + signo);
-  }
+  // SIGTERM/SIGHUP end the program here, in its own flow. The cleanups of
+  // that way out (the recovery copy, ...) are not the keyboard's: app::App
+  // runs them once as the exit passes, as for every other end.
+  if (int signo = platform::TerminateSignal()) throw platform::ProgramExit(128 + signo);
 }
 
 void Keyboard::HandleResize() {

@@ -85,8 +85,9 @@ class Keyboard {
   // is set, also by SIGINT/SIGQUIT; the dialog layer installs the message box.
   std::function<void()> resetReaction;
   bool resetPending = false;
-  // Runs before the program ends on SIGTERM/SIGHUP (the recovery save).
-  std::function<void()> terminateHook;
+  // SIGTERM and SIGHUP end the program at the next key wait with
+  // platform::ProgramExit(128 + signal); the keyboard keeps no hook for it
+  // (app::App owns the cleanups of every end).
 
   static constexpr uint8_t kClockAttribute = 79;
 

@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/program_exit.h"
 #include "ui/strings.h"
@@ -38,6 +39,25 @@ KeyCode MovementToMoveKey(KeyCode k) {
 }
 
 }  // namespace
+
+std::string MenuTable::ItemList() const {
+  std::string list;
+  for (const MenuItem& item : items) {
+    const std::string& t = item.text;
+    if (!t.empty() && t.back() == kSubmenuArrow)
+      list += AlignLeft(std::string_view(t).substr(0, t.size() - 1), width - 1) + kSubmenuArrow;
+    else
+      list += AlignLeft(t, width);
+    list += '\\';
+  }
+  list += '\0';
+  return list;
+}
+
+const MenuItem* MenuTable::Row(int choice) const {
+  if (choice < 1 || choice > int(items.size())) return nullptr;
+  return &items[std::size_t(choice - 1)];
+}
 
 Menus::Box Menus::ReadItems(std::string_view list, int x, int y) const {
   Box box{x, y, 0, 0, {}, {}, {}};
@@ -141,6 +161,7 @@ void Menus::MoveBox(Box& box, int dx, int dy) {
 void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::string_view items) {
   Screen& s = ui_.screen;
   Keyboard& keyboard = ui_.keyboard;
+  const MenuTable* table = std::exchange(pulling_, nullptr);
   Box box = ReadItems(items, x, y);
   const int n = box.Count();
   const MenuColours& c = menuColours;
@@ -148,12 +169,14 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
   if (choice == 0) {
     if (menuLevel_ == kMaxLevel) throw platform::ProgramExit(0, "MaxMenu!");
     ++menuLevel_;
+    tables_.resize(std::size_t(menuLevel_));
     s.SaveScreenPage(menuLevel_ + 1);
     s.DrawFilledBox(box.x, box.y, box.right, box.bottom, c.normalFg, c.normalBg, 3);
     DrawFrame(box, 3, title);
     choice = 1;
   }
   choice = std::clamp(choice, 1, n);
+  if (!tables_.empty()) tables_.back() = table;
   DrawFrame(box, 3, title);
 
   menuRunning = true;
@@ -244,11 +267,28 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
   y = box.y;
 }
 
+void Menus::PullMenu(int& choice, int& x, int& y, const MenuTable& table) {
+  pulling_ = &table;
+  PullMenu(choice, x, y, table.title, table.ItemList());
+}
+
+HelpTopic Menus::HelpTopicOf(int choice) const {
+  if (tables_.empty()) return {};
+  if (const MenuTable* own = tables_.back()) {
+    const MenuItem* row = own->Row(choice);
+    return row ? row->help : HelpTopic{};
+  }
+  for (auto t = tables_.rbegin(); t != tables_.rend(); ++t)
+    if (*t && !(*t)->items.empty()) return {(*t)->items.front().help.menu, choice};
+  return {};
+}
+
 void Menus::CloseMenu() {
   if (menuLevel_ == 0) return;
   ui_.screen.RestoreScreenPage(menuLevel_ + 1);
   ui_.screen.DisposeScreenPage(menuLevel_ + 1);
   --menuLevel_;
+  tables_.resize(std::size_t(menuLevel_));
 }
 
 void Menus::SetMenuColours(int normalFg, int normalBg, int selectedFg, int selectedBg, int hotFg) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/keys.h"
@@ -16,6 +17,43 @@
 namespace ui {
 
 struct Ui;
+
+// A topic of the help file: the menu number (the help context) and the item
+// number.
+struct HelpTopic {
+  int menu = 0;
+  int item = 0;
+};
+
+// One item of a menu as its owner declares it.
+struct MenuItem {
+  // What the item does after its action (the menu's runner acts on it).
+  enum class Then : uint8_t {
+    Leave,  // the menus are done: the program goes on (to the editor)
+    Again,  // the same menu is shown again
+    Back,   // the menu closes and the one that opened it is shown again
+  };
+  std::string text;              // CP437, unpadded; a submenu's item ends in kSubmenuArrow
+  std::function<void()> action;  // empty for an item that only ends the menu
+  HelpTopic help;                // shown by F1 while the item is highlighted
+  Then then = Then::Leave;
+};
+
+// A menu as a table: the item list handed to PullMenu is built from the rows
+// and a choice is the row it names, so that a row is added or moved in one
+// place. Items are padded with blanks to `width`; an item that opens a
+// submenu keeps its arrow in the last column.
+struct MenuTable {
+  static constexpr char kSubmenuArrow = char(26);
+  std::string title;
+  int width = 0;
+  std::vector<MenuItem> items;
+
+  // The list for PullMenu: each item ended by "\", the list by a NUL.
+  std::string ItemList() const;
+  // The row of a choice (1-based), nullptr outside the table.
+  const MenuItem* Row(int choice) const;
+};
 
 struct MenuColours {
   uint8_t normalFg = 7, normalBg = 0;
@@ -44,12 +82,20 @@ class Menus {
   // A malformed list ends the program with "#0!", an eighth nested menu
   // with "MaxMenu!".
   void PullMenu(int& choice, int& x, int& y, std::string_view title, std::string_view items);
+  // The same for a table, which is known as the menu on screen until it is
+  // closed (see HelpTopicOf).
+  void PullMenu(int& choice, int& x, int& y, const MenuTable& table);
   // Removes the innermost menu: the screen as it was before it opened.
   void CloseMenu();
   // Ignored on a monochrome screen, which keeps the default colours.
   void SetMenuColours(int normalFg, int normalBg, int selectedFg, int selectedBg, int hotFg);
   void SetMenuShadow(bool on) { menuShadow = on; }
   int MenuLevel() const { return menuLevel_; }
+  // The help topic of a highlighted item of the innermost menu: its row's
+  // topic when that menu is a table; for a plain list (the pick list) the item
+  // number under the menu number of the nearest table below it; nothing (menu
+  // 0) without one.
+  HelpTopic HelpTopicOf(int choice) const;
 
   bool menuShadow = false;
   MenuColours menuColours;
@@ -59,7 +105,13 @@ class Menus {
   std::vector<KeyCode> menuMoveKeys = {'2', '4', '6', '8'};
   // Called after every key with the key (it may change it) and the current
   // choice; clearing menuRunning ends the menu with the last item.
-  std::function<void(KeyCode& key, int choice)> menuKeyHook;
+  // One slot with one owner at a time: the program whose menus run (the main
+  // program from start-up; a module running its own menu bar takes it over
+  // with ScopedMenuKeyHook and gives it back when it ends). The owner's hook
+  // calls whatever else a key needs (the help viewer), so keys never reach two
+  // hooks.
+  using KeyHook = std::function<void(KeyCode& key, int choice)>;
+  KeyHook menuKeyHook;
   bool menuRunning = false;
 
  private:
@@ -78,6 +130,25 @@ class Menus {
 
   Ui& ui_;
   int menuLevel_ = 0;
+  // The table of each open menu level (nullptr for a plain list), and the one
+  // being pulled.
+  std::vector<const MenuTable*> tables_;
+  const MenuTable* pulling_ = nullptr;
+};
+
+// Installs a menu key hook for its lifetime and gives the one before it back,
+// also when ProgramExit passes through.
+class ScopedMenuKeyHook {
+ public:
+  ScopedMenuKeyHook(Menus& menus, Menus::KeyHook hook)
+      : menus_(menus), kept_(std::exchange(menus.menuKeyHook, std::move(hook))) {}
+  ~ScopedMenuKeyHook() { menus_.menuKeyHook = std::move(kept_); }
+  ScopedMenuKeyHook(const ScopedMenuKeyHook&) = delete;
+  ScopedMenuKeyHook& operator=(const ScopedMenuKeyHook&) = delete;
+
+ private:
+  Menus& menus_;
+  Menus::KeyHook kept_;
 };
 
 }  // namespace ui

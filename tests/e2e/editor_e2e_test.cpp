@@ -58,7 +58,7 @@ TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
   EXPECT_TRUE(s.WaitForExit().ended);
 }
 
-TEST(EditorProgram, SigtermLeavesTheChangedTextInARecoveryCopy) {
+TEST(EditorProgram, SigtermLeavesTheChangedTextInOneRecoveryCopy) {
   PtySession s;
   ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
   s.Send("\x1b");
@@ -70,6 +70,7 @@ TEST(EditorProgram, SigtermLeavesTheChangedTextInARecoveryCopy) {
   ASSERT_TRUE(end.ended) << s.Dump();
   EXPECT_EQ(end.code, 128 + SIGTERM);
   EXPECT_EQ(ReadFile(s.Directory() / "NONAME.R01"), "         ungesichert\r\n");
+  EXPECT_FALSE(std::filesystem::exists(s.Directory() / "NONAME.R02")) << "one copy only";
   EXPECT_FALSE(s.Screen().AltScreen());
 }
 

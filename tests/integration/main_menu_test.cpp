@@ -254,3 +254,25 @@ TEST(MainMenu, ShutdownRemovesTheFormLetterWorkFilesAndReturnsToTheStartDirector
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainMenu, F1ShowsTheHelpOfTheHighlightedItemAltHTheHelpOnHelp) {
+  test::ProgramRun p;
+  std::vector<std::pair<int, int>> shown;
+  p.Then([&] {
+    p.app->mainMenu.showHelp = [&](int menu, int item) { shown.push_back({menu, item}); };
+  });
+  p.Keys({k::F(1), k::kDown, k::F(1)});  // "Editieren", "Laden"
+  p.Type("b");                           // "Blockbefehle"
+  p.Keys({k::kDown, k::kDown, k::F(1), k::AltLetter('H'), k::kEsc});
+  p.Type("i");  // "brIef/Drucker"
+  p.Keys({k::kEnd, k::F(1), k::kEsc});
+  p.Type("c");
+  p.Keys({k::kEnd, k::F(1)});
+  p.Run();
+  EXPECT_EQ(shown,
+            (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 3}, {88, 88}, {5, 9}, {3, 7}}));
+}
+
+}  // namespace

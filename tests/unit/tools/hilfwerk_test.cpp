@@ -99,7 +99,10 @@ TEST(Hilfwerk, FaultsAreNamedWithFileAndLine) {
       {"51 characters", "* 1 1\n" + longLine + "\n", 2, "51 Zeichen, erlaubt sind 50"},
       {"a character CP437 lacks", "* 1 1\nPreis 5 €\n", 2, "U+20AC \"€\""},
       {"a tab", "* 1 1\na\tb\n", 2, "U+0009 gibt es in Codepage 437 nicht"},
-      {"not UTF-8", "* 1 1\nGr\xF6\xDF" "e\n", 2, "kein gültiges UTF-8"},
+      {"not UTF-8",
+       "* 1 1\nGr\xF6\xDF"
+       "e\n",
+       2, "kein gültiges UTF-8"},
       {"a marker without two numbers", "*1 1\n", 1, "zwei rechtsbündigen Zahlen"},
       {"a text line beginning with *", "* 1 1\n*.TXT zeigt alle\n", 2, "Leerstelle davor"},
       {"leading zeros", "*0101\n", 1, "zwei rechtsbündigen Zahlen"},
@@ -181,25 +184,16 @@ TEST(Hilfwerk, EveryMenuItemHasHelp) {
     const std::string line = help::Decode(r);
     if (help::KindOf(line) == help::Kind::Marker) keys.insert(line.substr(0, help::kKeyLength));
   }
-  auto items = [](const std::string& list) {
-    return int(std::count(list.begin(), list.end(), '\\'));
-  };
-  const struct {
-    int menu, items;
-  } menus[] = {
-      {1, items(editor::MainMenuItems())},
-      {2, items(editor::BlockMenuItems())},
-      {3, items(editor::CursorMenuItems())},
-      {4, items(editor::FormatMenuItems())},
-      {5, items(editor::LetterMenuItems())},
-      {6, 1},  // the control-code menu shows item 1
-      {88, 1},
-  };
-  for (const auto& m : menus)
-    for (int i = 1; i <= m.items; ++i) {
-      const int item = m.menu == 88 ? 88 : i;
-      EXPECT_TRUE(keys.count(help::TopicKey(m.menu, item))) << m.menu << ", " << item;
-    }
+  test::EditorFixture f;
+  editor::MainMenu mainMenu;
+  const editor::MainMenuTables tables(f.ed, mainMenu);
+  std::vector<ui::HelpTopic> topics = {{6, 1}, {88, 88}};  // the control-code menu shows item 1
+  for (const ui::MenuTable* t :
+       {&tables.main, &tables.block, &tables.cursor, &tables.format, &tables.letter})
+    for (const ui::MenuItem& row : t->items) topics.push_back(row.help);
+  for (const ui::HelpTopic& topic : topics)
+    EXPECT_TRUE(keys.count(help::TopicKey(topic.menu, topic.item)))
+        << topic.menu << ", " << topic.item;
   // The address module's menus have theirs when the module is built.
   for (int menu = 10; menu <= 14; ++menu)
     for (int item = 0; item <= 99; ++item) EXPECT_FALSE(keys.count(help::TopicKey(menu, item)));

@@ -436,7 +436,7 @@ TEST_F(KeyboardTest, TheResetReactionRunsInTheKeyWait) {
   EXPECT_FALSE(plainKeyboard.resetPending);
 }
 
-TEST_F(KeyboardTest, TerminationSignalsRunTheHookAndEnd) {
+TEST_F(KeyboardTest, TerminationSignalsEndTheProgramAtTheKeyWait) {
   const struct {
     int signo;
     int code;
@@ -444,8 +444,6 @@ TEST_F(KeyboardTest, TerminationSignalsRunTheHookAndEnd) {
   for (const auto& c : cases) {
     platform::ClearSignals();
     test::HeadlessUi fresh;
-    int hooks = 0;
-    fresh.ui.keyboard.terminateHook = [&] { ++hooks; };
     fresh.terminal.PushIdle(500);
     fresh.terminal.PushAction([&] { platform::SimulateSignal(c.signo); });
     fresh.terminal.PushKey('a', true, 500);
@@ -455,7 +453,7 @@ TEST_F(KeyboardTest, TerminationSignalsRunTheHookAndEnd) {
     } catch (const platform::ProgramExit& e) {
       EXPECT_EQ(e.Code(), c.code);
     }
-    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(fresh.terminal.PendingEvents(), 1u) << "the key after the signal was taken";
   }
 }
 

@@ -341,3 +341,90 @@ TEST(Menus, MonochromeKeepsTheDefaultColours) {
 }
 
 }  // namespace
+
+namespace {
+
+ui::MenuTable SmallTable() {
+  return {"M,[ Tabelle ]",
+          12,
+          {{"Laden", nullptr, {7, 1}},
+           {std::string("Unter") + ui::MenuTable::kSubmenuArrow, nullptr, {7, 2}},
+           {"Ende", nullptr, {7, 9}}}};
+}
+
+TEST(MenuTables, TheItemListIsBuiltFromTheRows) {
+  const ui::MenuTable t = SmallTable();
+  EXPECT_EQ(t.ItemList(), std::string("Laden       \\Unter      \x1a\\Ende        \\") + '\0');
+  EXPECT_EQ(t.Row(1)->text, "Laden");
+  EXPECT_EQ(t.Row(3)->help.item, 9);
+  EXPECT_EQ(t.Row(0), nullptr);
+  EXPECT_EQ(t.Row(4), nullptr);
+
+  test::HeadlessUi h;
+  int choice = 0, x = 10, y = 3;
+  h.terminal.PushKey('E', true);
+  h.ui.menus.PullMenu(choice, x, y, t);
+  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(Cells(h.ui.screen, 12, 6, 14), "►Ende        ◄");
+  EXPECT_EQ(Cells(h.ui.screen, 13, 5, 12), "Unter      →");
+}
+
+TEST(MenuTables, HelpTopicOfTheHighlightedItem) {
+  test::HeadlessUi h;
+  auto& m = h.ui.menus;
+  const ui::MenuTable t = SmallTable();
+  struct Seen {
+    int menu, item;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  m.menuKeyHook = [&](ui::KeyCode& k, int choice) {
+    if (k != key::F(1)) return;
+    ui::HelpTopic topic = m.HelpTopicOf(choice);
+    seen.push_back({topic.menu, topic.item});
+  };
+  int choice = 0, x = 10, y = 3;
+  h.terminal.PushKey(key::F(1));
+  h.terminal.PushKey(key::kEnd);
+  h.terminal.PushKey(key::F(1));
+  h.terminal.PushKey(key::kEnter);
+  m.PullMenu(choice, x, y, t);
+  EXPECT_EQ(seen, (std::vector<Seen>{{7, 1}, {7, 9}}));
+
+  // A plain list opened from the table: its item under the table's menu.
+  Pull(h, {key::kDown, key::F(1), key::kEnter}, 30, 6);
+  EXPECT_EQ(seen.back(), (Seen{7, 2}));
+  m.CloseMenu();
+  m.CloseMenu();
+  // A plain list alone has no topic.
+  Pull(h, {key::F(1), key::kEnter});
+  EXPECT_EQ(seen.back(), (Seen{0, 0}));
+  m.CloseMenu();
+  // Re-activating the table's menu keeps its topics.
+  choice = 0;
+  h.terminal.PushKey(key::kEnter);
+  m.PullMenu(choice, x, y, t);
+  h.terminal.PushKey(key::F(1));
+  h.terminal.PushKey(key::kEnter);
+  choice = 2;
+  m.PullMenu(choice, x, y, t);
+  EXPECT_EQ(seen.back(), (Seen{7, 2}));
+}
+
+TEST(MenuTables, AScopedKeyHookGivesTheOneBeforeBack) {
+  test::HeadlessUi h;
+  auto& m = h.ui.menus;
+  std::string calls;
+  m.menuKeyHook = [&](ui::KeyCode&, int) { calls += 'a'; };
+  try {
+    ui::ScopedMenuKeyHook module(m, [&](ui::KeyCode&, int) { calls += 'b'; });
+    Pull(h, {key::kEnter});
+    m.CloseMenu();
+    throw platform::ProgramExit(0);
+  } catch (const platform::ProgramExit&) {
+  }
+  Pull(h, {key::kEnter});
+  EXPECT_EQ(calls, "ba");
+}
+
+}  // namespace
