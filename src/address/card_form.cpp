@@ -184,7 +184,7 @@ void EditCardFields(ui::Ui& ui, CardRecord& card, std::string_view fields) {
     ta.leaveAtEdges = true;
     ta.wordWrap = false;
     ta.autoExitWhenFull = false;
-    ta.startOnLastLineWhenBack = true;
+    ta.startOnLastLineWhenBack = false;
     ta.scrollMode = false;
     std::size_t i = 0;
     while (i < fields.size()) {

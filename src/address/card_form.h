@@ -43,7 +43,7 @@ void ShowCardFields(ui::Ui& ui, const CardRecord& card, std::string_view fields)
 // repeats the first); anything else goes on. The text-area settings of the
 // form apply while it runs: Enter on the last line ends a block, Up on the
 // first line and Down on the last leave it, no word wrap, no automatic exit
-// when the last cell is typed; going back starts on a block's last line.
+// when the last cell is typed.
 void EditCardFields(ui::Ui& ui, CardRecord& card, std::string_view fields);
 
 // The text window over the card area (columns 21..77, rows 5..23).

@@ -32,6 +32,7 @@ bool OfferHit(Module& m, bool remarks, const WordHit& hit, int length) {
   ui::ButtonBar& bar = m.ui.dialogs.buttonBar;
   const std::string before = bar.definition;
   bar.SetDefinition("Weitersuchen/Abbrechen/");
+  bar.SetCurrent(1);  // going on is what Enter does at every hit
   const char letter = bar.RunForLetter();
   const bool cancelled = m.ui.lastExit == 1;
   bar.SetDefinition(before);

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "address/module_files.h"
+#include "address/module_menus.h"
 #include "app/db_error_report.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
@@ -10,7 +12,11 @@
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget) {}
+    : budget(memoryLimit),
+      ui(terminal, budget),
+      database(budget),
+      editor(ui, budget),
+      address(ui, database) {}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -64,7 +70,13 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
+  address::InstallAddressHook(address);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  editor.addressModule = [this] {
+    address::AddressModule(address);
+    editor::DrawStatusLine(editor);
+  };
+  mainMenu.selectAddress = [this] { address::SelectAddress(address); };
   // The help file of the current directory comes first, then the program's own.
   ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "address/module.h"
 #include "db/database.h"
 #include "editor/configuration.h"
 #include "editor/editor.h"
@@ -31,6 +32,8 @@ class App {
   db::Database database;
   editor::Editor editor;
   editor::MainMenu mainMenu;
+  // The address card file's module ("VA-Vivuvu") and the current card.
+  address::Module address;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
 
