@@ -367,8 +367,7 @@ CardFileProbe ProbeCardFile(const CardFileNames& n) {
   p.needsRebuild = p.needsRebuild || !IndexOpens(index);
   p.marksMissing = !platform::FileExists(n.marks);
   if (!p.marksMissing) {
-    const db::FileCheck marks =
-        db::CheckRecordFileIntegrity(n.marks, db::PageSize(kCardKeyLength));
+    const db::FileCheck marks = db::CheckRecordFileIntegrity(n.marks, db::PageSize(kCardKeyLength));
     p.needsRebuild = p.needsRebuild || !IndexOpens(marks);
   }
   return p;

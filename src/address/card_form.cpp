@@ -134,8 +134,7 @@ void SetCardArea(ui::Ui& ui) {
 void OpenCardForm(ui::Ui& ui, const CardRecord& card) {
   ui.screen.CursorOff();
   const WindowColour c = ModuleWindowColours(ui);
-  ui.screen.OpenWindow(20, 4, 79, 22, c.foreground, c.background, 1, "", true,
-                       ui.colours.shadows);
+  ui.screen.OpenWindow(20, 4, 79, 22, c.foreground, c.background, 1, "", true, ui.colours.shadows);
   DrawCardLabels(ui);
   ShowCardFields(ui, card, field_list::kFirstDisplay);
 }
@@ -149,13 +148,12 @@ void DrawCardLabels(ui::Ui& ui) {
     int row;
     const char* label;
   } kLabels[] = {
-      {6, "Zugriffscode....:"}, {8, "Name............:"},  {9, "Vorname.........:"},
+      {6, "Zugriffscode....:"},  {8, "Name............:"},  {9, "Vorname.........:"},
       {10, "Firma...........:"}, {11, "Zusatz..........:"}, {12, "Straße/Postfach.:"},
       {13, "PLZ + Wohnort...:"}, {15, "Telefon.........:"}, {16, "Telex/Telefax...:"},
       {18, "Bemerkungen.....:"},
   };
-  for (const auto& l : kLabels)
-    ui.screen.WriteCharsAt(23, l.row, platform::Utf8ToCp437(l.label));
+  for (const auto& l : kLabels) ui.screen.WriteCharsAt(23, l.row, platform::Utf8ToCp437(l.label));
 }
 
 void ShowCardFields(ui::Ui& ui, const CardRecord& card, std::string_view fields) {

@@ -46,8 +46,8 @@ bool CreateCardFile(Module& m, const CardFileNames& n) {
   if (r == OpenResult::kLocked)
     TellLocked(m);
   else
-    TellLines(m, {"Die Adressdatei " + n.data + " kann nicht angelegt werden:",
-                  Reason(m.db.dbStatus)});
+    TellLines(
+        m, {"Die Adressdatei " + n.data + " kann nicht angelegt werden:", Reason(m.db.dbStatus)});
   return false;
 }
 

@@ -32,8 +32,8 @@ ui::MenuTable Table(std::string title, int width, int helpMenu,
                     std::initializer_list<std::pair<const char*, std::function<void()>>> rows) {
   ui::MenuTable t{std::move(title), width, {}};
   for (const auto& [text, action] : rows)
-    t.items.push_back({platform::Utf8ToCp437(text), action,
-                       {helpMenu, int(t.items.size()) + 1}, Then::Leave});
+    t.items.push_back(
+        {platform::Utf8ToCp437(text), action, {helpMenu, int(t.items.size()) + 1}, Then::Leave});
   return t;
 }
 
@@ -192,7 +192,8 @@ void AddressModule(Module& m) {
   for (;;) {
     m.helpContext = kBarContext;
     ShowStatus(m);
-    ShowMessage(m, "^PgUp/^PgDn:Blättern  F2:Editieren  F10:Liste  F4:Neu  +/-:Markieren  ESC:Text"_cp);
+    ShowMessage(
+        m, "^PgUp/^PgDn:Blättern  F2:Editieren  F10:Liste  F4:Neu  +/-:Markieren  ESC:Text"_cp);
     menus.PullMenu(m.barChoice, m.barColumn, m.barRow, tables.bar);
     ShowMessage(m, "VA-VIVUVU      ESC:VA-Vivuvu Hauptmenü"_cp);
     const ui::MenuTable* sub = tables.Submenu(m.barChoice);

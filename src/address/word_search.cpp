@@ -16,8 +16,8 @@ constexpr int kWordLength = 35;
 // The matching part of the line again, white on black, in its cells.
 void Highlight(Module& m, bool remarks, const WordHit& hit, int length) {
   const CardRecord& c = m.currentCard;
-  const std::string line = remarks ? c.remarks[std::size_t(hit.line - 1)].Text()
-                                   : c.AddressLine(hit.line).Text();
+  const std::string line =
+      remarks ? c.remarks[std::size_t(hit.line - 1)].Text() : c.AddressLine(hit.line).Text();
   const std::string part = line.substr(std::size_t(hit.position - 1), std::size_t(length));
   if (remarks)
     m.ui.screen.WriteAt(22 + hit.position, 18 + hit.line, 15, 0, part);
@@ -87,8 +87,8 @@ WordHit FindWord(const CardRecord& card, bool remarks, std::string_view upperWor
   if (upperWord.empty()) return {};
   const int lines = remarks ? CardRecord::kRemarkLines : CardRecord::kAddressLines;
   for (int i = 1; i <= lines; ++i) {
-    const std::string text = remarks ? card.remarks[std::size_t(i - 1)].Text()
-                                     : card.AddressLine(i).Text();
+    const std::string text =
+        remarks ? card.remarks[std::size_t(i - 1)].Text() : card.AddressLine(i).Text();
     const std::size_t at = ui::UpperCaseGerman(text).find(upperWord);
     if (at != std::string::npos) return {i, int(at) + 1};
   }

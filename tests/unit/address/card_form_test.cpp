@@ -6,11 +6,11 @@
 
 namespace {
 
+using address::CardRecord;
 using addresstest::k::kDown;
 using addresstest::k::kEnter;
 using addresstest::k::kEsc;
 using addresstest::k::kUp;
-using address::CardRecord;
 namespace fields = address::field_list;
 
 struct CardForm : addresstest::ModuleFixture {
@@ -47,12 +47,12 @@ TEST_F(CardForm, LabelsAndFieldsStandInTheirCells) {
 TEST_F(CardForm, EditedBlocksAreStoredAtFullWidth) {
   Type("Meier");
   Keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});  // the last one leaves the block
-  Keys({kEsc});                                              // in the phone block
+  Keys({kEsc});                                            // in the phone block
   Edit(fields::kContents);
   for (int i = 1; i <= CardRecord::kAddressLines; ++i)
     EXPECT_EQ(card.AddressLine(i).length, 37) << i;
   EXPECT_EQ(card.name.Text(), "Meier" + std::string(32, ' '));
-  EXPECT_EQ(card.phone.length, 37);  // Esc keeps what the block holds
+  EXPECT_EQ(card.phone.length, 37);      // Esc keeps what the block holds
   EXPECT_EQ(card.remarks[0].length, 0);  // never edited
 }
 

@@ -45,8 +45,8 @@ TEST_F(Marks, NextAndPreviousMarkedCard) {
     bool forward;
     const char* to;  // nullptr: a click, the card stays
   } cases[] = {
-      {"A", true, "C"}, {"B", true, "C"}, {"E", true, nullptr}, {"F", true, nullptr},
-      {"C", false, "A"}, {"D", false, "C"}, {"F", false, "E"}, {"A", false, nullptr},
+      {"A", true, "C"},  {"B", true, "C"},  {"E", true, nullptr}, {"F", true, nullptr},
+      {"C", false, "A"}, {"D", false, "C"}, {"F", false, "E"},    {"A", false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.forward ? " forward" : " back"));
@@ -99,7 +99,9 @@ TEST_F(Marks, UnmarkAllAfterTheQuestion) {
 
 TEST_F(Marks, WordSearchFindsAndHighlightsTheHit) {
   address::CardRecord a = Card("A"), b = Card("B"), c = Card("C");
-  b.street.SetFullWidth("Hauptstra\xE1" "e 5");
+  b.street.SetFullWidth(
+      "Hauptstra\xE1"
+      "e 5");
   c.remarks[2].SetFullWidth("ruft nur abends an");
   Open({a, b, c});
   Type("str");
