@@ -11,11 +11,11 @@
 
 namespace app {
 
-App::App(platform::Terminal& terminal, std::size_t memoryLimit)
+App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
     : budget(memoryLimit),
       ui(terminal, budget),
       database(budget),
-      editor(ui, budget),
+      editor(ui, budget, files),
       address(ui, database) {}
 
 bool IsSwitch(const std::string& parameter) {
@@ -87,8 +87,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   // Defaults, then the configuration file.
   configuration = editor::Configuration{};
   s.SetBrightBackgrounds(true);
-  configuration =
-      editor::ReadConfiguration(editor.HomeFile(editor::kConfigurationFile), configuration);
+  configuration = editor::ReadConfiguration(
+      editor.files, editor.HomeFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
 
   ui.dialogs.ApplyDialogColours();
@@ -132,7 +132,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 void App::ShutDown() {
   auto& s = ui.screen;
   editor::UnsavedChangesWarning(editor);
-  editor::WriteConfiguration(editor.HomeFile(editor::kConfigurationFile), CollectConfiguration());
+  editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
+                             CollectConfiguration());
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();

@@ -9,6 +9,7 @@
 #include "editor/configuration.h"
 #include "editor/editor.h"
 #include "editor/main_menu.h"
+#include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "platform/terminal.h"
 #include "ui/ui.h"
@@ -17,7 +18,8 @@ namespace app {
 
 class App {
  public:
-  App(platform::Terminal& terminal, std::size_t memoryLimit);
+  App(platform::Terminal& terminal, std::size_t memoryLimit,
+      platform::Files& files = platform::SystemFiles());
 
   // The whole run from start-up to shutdown; returns the exit code. Fatal ends
   // come as platform::ProgramExit, after EndAbnormally.

@@ -114,14 +114,17 @@ std::string FormatConfiguration(const Configuration& c) {
   return out;
 }
 
-Configuration ReadConfiguration(const std::string& name, const Configuration& defaults) {
+Configuration ReadConfiguration(platform::Files& files, const std::string& name,
+                                const Configuration& defaults) {
   std::string bytes;
-  if (!platform::ReadFileBytes(name, bytes)) return defaults;
+  // 26 short lines: anything much longer is not a configuration.
+  if (platform::ReadWholeFile(files, platform::NativePath(name), bytes, 64 * 1024) != 0)
+    return defaults;
   return ParseConfiguration(bytes, defaults);
 }
 
-bool WriteConfiguration(const std::string& name, const Configuration& c) {
-  return platform::WriteFileBytes(name, FormatConfiguration(c));
+bool WriteConfiguration(platform::Files& files, const std::string& name, const Configuration& c) {
+  return platform::ReplaceFile(files, platform::NativePath(name), FormatConfiguration(c)) == 0;
 }
 
 }  // namespace editor

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "ui/colours.h"
 
 namespace editor {
@@ -58,8 +59,10 @@ Configuration ParseConfiguration(std::string_view bytes, const Configuration& de
 std::string FormatConfiguration(const Configuration& c);
 
 // From and to a file; reading a missing or unreadable file gives the
-// defaults; writing reports whether the file could be written.
-Configuration ReadConfiguration(const std::string& name, const Configuration& defaults = {});
-bool WriteConfiguration(const std::string& name, const Configuration& c);
+// defaults; writing replaces the file whole (never through a link someone
+// else placed at its name) and reports whether it could.
+Configuration ReadConfiguration(platform::Files& files, const std::string& name,
+                                const Configuration& defaults = {});
+bool WriteConfiguration(platform::Files& files, const std::string& name, const Configuration& c);
 
 }  // namespace editor

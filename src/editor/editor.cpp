@@ -7,8 +7,8 @@
 
 namespace editor {
 
-Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget)
-    : ui(ui), budget(budget), store(budget, state) {
+Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget, platform::Files& files)
+    : ui(ui), budget(budget), files(files), store(budget, state) {
   store.onEvery64th = [this](int) { DrawFreeMemory(*this); };
   store.onMemoryFull = [this] { Tell("Textspeicher voll!"); };
 }

@@ -2,28 +2,19 @@
 // The editor of one run: the document, its state and the settings and
 // remembered values of the editor commands. Every editor operation is a
 // function over this one object.
-#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/line_store.h"
+#include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 
 namespace editor {
-
-// Where keys come from: the keyboard, or a text module being typed in.
-struct TextModule {
-  std::FILE* file = nullptr;
-  ~TextModule() { Close(); }
-  void Close() {
-    if (file) std::fclose(file);
-    file = nullptr;
-  }
-};
 
 // Remembered between find and replace commands.
 struct SearchState {
@@ -32,10 +23,13 @@ struct SearchState {
 };
 
 struct Editor {
-  Editor(ui::Ui& ui, platform::MemoryBudget& budget);
+  Editor(ui::Ui& ui, platform::MemoryBudget& budget,
+         platform::Files& files = platform::SystemFiles());
 
   ui::Ui& ui;
   platform::MemoryBudget& budget;
+  // Every file the editor reads or writes goes through it.
+  platform::Files& files;
   EditorState state;
   LineStore store;
 
@@ -51,7 +45,8 @@ struct Editor {
   int previousCursorLine = 0;
   // F5 and ^K A; the ASCII table's current character, one value with it.
   char& fillChar = ui.pickers.asciiChar;
-  TextModule textModule;
+  // A text module being typed in: while it is open, keys come from it.
+  std::optional<platform::FileReader> textModule;
   bool leaveEditor = false;    // the loop ends after this key
   bool quitRequested = false;  // Alt-X: leave the editor and the program
 

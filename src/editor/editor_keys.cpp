@@ -185,8 +185,10 @@ void StartTextModule(Editor& ed) {
     ed.RestoreStartDirectory();
     return;
   }
-  ed.textModule.Close();
-  ed.textModule.file = std::fopen(platform::NativePath(name).c_str(), "rb");
+  ed.textModule.reset();
+  platform::File file;
+  if (ed.files.Open(platform::NativePath(name), platform::OpenOptions::ForReading(), file) == 0)
+    ed.textModule.emplace(std::move(file));
   ed.RestoreStartDirectory();
 }
 
@@ -668,16 +670,16 @@ void RunEditor(Editor& ed) {
     const int pageBefore = PageNumber(ed, st.cursorLine);
     ui::KeyCode key;
     bool typed;
-    if (!ed.textModule.file) {
+    if (!ed.textModule) {
       DrawStatusLine(ed);
       if (ed.store.highest > 1 && ed.store.IsBlank(ed.store.highest)) --ed.store.highest;
       PlaceCursor(ed);
       key = kb.GetKey();
       typed = kb.LastKeyLiteral();
     } else {
-      int c = std::fgetc(ed.textModule.file);
-      if (c == EOF || c == 26) {
-        ed.textModule.Close();
+      int c = ed.textModule->Next();
+      if (c < 0 || c == 26) {
+        ed.textModule.reset();
         continue;
       }
       key = ui::KeyCode(c);

@@ -79,6 +79,8 @@ bool LineStore::Put(int n, std::string_view text) {
   if (HasParagraphMark(s)) {
     std::replace(s.begin(), s.end(), kParagraphMark, ' ');
     s = TrimRightBlanks(s);
+    // A mark moved to the end still fits in the line's 140 characters.
+    if (s.size() >= std::size_t(kLineWidth)) s = TrimRightBlanks(s.substr(0, kLineWidth - 1));
     s += kParagraphMark;
   }
   std::string& line = lines_[std::size_t(n)];

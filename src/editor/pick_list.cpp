@@ -58,14 +58,15 @@ std::string EncodePickList(const PickList& list) {
   return out;
 }
 
-PickList ReadPickList(const std::string& file) {
+PickList ReadPickList(const std::string& file, platform::Files& files) {
   std::string bytes;
-  platform::ReadFileBytes(file, bytes);
+  // Only the first 15 records count; a longer file is read no further.
+  platform::ReadWholeFile(files, platform::NativePath(file), bytes, 1 << 20);
   return DecodePickList(bytes);
 }
 
-bool WritePickList(const PickList& list, const std::string& file) {
-  return platform::WriteFileBytes(file, EncodePickList(list));
+bool WritePickList(const PickList& list, const std::string& file, platform::Files& files) {
+  return platform::ReplaceFile(files, platform::NativePath(file), EncodePickList(list)) == 0;
 }
 
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
@@ -75,7 +76,7 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   if (name.size() > 79) return;
   auto& st = ed.state;
   const std::string file = ed.HomeFile(kPickListFile);
-  PickList list = ReadPickList(file);
+  PickList list = ReadPickList(file, ed.files);
   int found = -1;
   for (int i = 0; i < kPickEntries; ++i)
     if (!list[std::size_t(i)].Empty() && list[std::size_t(i)].name == name) found = i;
@@ -110,7 +111,7 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
     st.autoJustify = top.autoJustify;
   }
   list[0] = top;
-  WritePickList(list, file);
+  WritePickList(list, file, ed.files);
 }
 
 std::string ChooseFromPickList(Editor& ed) {
@@ -120,7 +121,7 @@ std::string ChooseFromPickList(Editor& ed) {
     ed.Tell("Keine Pick-Liste gefunden!");
     return cancel;
   }
-  PickList list = ReadPickList(file);
+  PickList list = ReadPickList(file, ed.files);
   std::string items;
   std::vector<int> entryOfItem;
   for (int i = 0; i < kPickEntries; ++i) {

@@ -40,8 +40,11 @@ PickList DecodePickList(const std::string& bytes);
 std::string EncodePickList(const PickList& list);
 // The list lives in the directory the program started in (see
 // Editor::HomeFile), whatever directory a file box left current.
-PickList ReadPickList(const std::string& file = kPickListFile);
-bool WritePickList(const PickList& list, const std::string& file = kPickListFile);
+PickList ReadPickList(const std::string& file = kPickListFile,
+                      platform::Files& files = platform::SystemFiles());
+// Replaces the file whole, never through a link someone else placed there.
+bool WritePickList(const PickList& list, const std::string& file = kPickListFile,
+                   platform::Files& files = platform::SystemFiles());
 
 enum class PickMode { Load, Save };
 // Moves the document to the top; on load its editing state comes back, on

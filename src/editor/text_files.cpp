@@ -1,12 +1,15 @@
 #include "editor/text_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "editor/editor_screen.h"
 #include "editor/formatting.h"
 #include "editor/pick_list.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/safe_save.h"
 #include "ui/strings.h"
 
 namespace editor {
@@ -14,6 +17,7 @@ namespace editor {
 namespace {
 
 constexpr char kCancel = 27;
+constexpr int kRecoveryCopies = 99;
 
 std::string Shown(const std::string& name) {
   return platform::FileNamePart(name);
@@ -49,7 +53,7 @@ std::string AskForFile(Editor& ed, const std::string& prompt, std::string& patte
   }
   ed.PopMessage();
   ed.allowDriveChange = false;
-  if (name != std::string(1, kCancel) && !platform::FileExists(name)) {
+  if (name != std::string(1, kCancel) && !platform::PathExists(name)) {
     ed.Tell(Shown(name) + " nicht gefunden!");
     missing = true;
     return std::string(1, kCancel);
@@ -58,12 +62,12 @@ std::string AskForFile(Editor& ed, const std::string& prompt, std::string& patte
 }
 
 void TellRecovery(Editor& ed) {
-  auto copies = RecoveryFiles(ed.state.documentName);
-  if (copies.empty()) return;
+  const std::string newest = NewestRecoveryFile(ed, ed.state.documentName);
+  if (newest.empty()) return;
   std::vector<std::string> lines = {
       "Zu diesem Text gibt es eine Sicherungskopie ungespeicherter Arbeit:"_cp,
       " ",
-      platform::FileNamePart(copies.back()),
+      platform::FileNamePart(newest),
       " ",
       "Sie wurde beim letzten unerwarteten Programmende angelegt."_cp,
       "Laden Sie sie mit F3, um nichts zu verlieren."_cp};
@@ -76,42 +80,78 @@ std::string DropExtension(const std::string& name) {
 
 }  // namespace
 
-ReadResult ReadTextFile(std::FILE* f, int maxLines) {
+std::vector<std::string> WrapFileLine(std::string_view raw, bool& wrapped) {
+  std::vector<std::string> pieces;
+  wrapped = false;
+  std::size_t from = 0;
+  while (from < raw.size() || pieces.empty()) {
+    // A segment runs to a paragraph mark (included) or to the end.
+    std::size_t mark = raw.find(kParagraphMark, from);
+    std::size_t end = mark == std::string_view::npos ? raw.size() : mark + 1;
+    std::string text = TrimRightBlanks(raw.substr(from, end - from - (mark != raw.npos ? 1 : 0)));
+    const std::string tail = mark != raw.npos ? std::string(1, kParagraphMark) : std::string();
+    from = end;
+    // What follows the last mark, if only blanks, is what trimming drops.
+    if (mark != raw.npos && raw.find_first_not_of(' ', from) == std::string_view::npos)
+      from = raw.size();
+    while (text.size() + tail.size() > std::size_t(kLineWidth)) {
+      wrapped = true;
+      // At the last blank that leaves at most 140 characters; the blank
+      // becomes the line break, as in word wrap. A word longer than a line
+      // is cut.
+      std::size_t cut = text.rfind(' ', std::size_t(kLineWidth));
+      std::size_t restFrom = cut + 1;
+      if (cut == std::string::npos || cut == 0) cut = restFrom = std::size_t(kLineWidth);
+      pieces.push_back(TrimRightBlanks(text.substr(0, cut)));
+      text.erase(0, restFrom);
+    }
+    pieces.push_back(text + tail);
+  }
+  return pieces;
+}
+
+bool TextFileReader::Next(std::string& line) {
+  if (pending_.empty()) {
+    std::string raw;
+    bool any = false;
+    for (;;) {
+      int c = in_.Peek();
+      if (c < 0 || c == 26) break;  // a Ctrl-Z ends the text, also for the next read
+      in_.Next();
+      any = true;
+      if (c == '\r' || c == '\n') {
+        if (c == '\r' && in_.Peek() == '\n') in_.Next();
+        break;
+      }
+      raw += char(c);
+      if (raw.size() >= kLongestFileLine) break;  // a file without line ends
+    }
+    if (!any) return false;
+    bool wrapped = false;
+    auto pieces = WrapFileLine(raw, wrapped);
+    if (wrapped) ++wrapped_;
+    length_ = wrapped ? kLineWidth + 1 : std::min<int>(int(raw.size()), kLineWidth + 1);
+    pending_.assign(pieces.begin(), pieces.end());
+  }
+  line = std::move(pending_.front());
+  pending_.pop_front();
+  return true;
+}
+
+ReadResult ReadTextFile(platform::FileReader& in, int maxLines) {
   ReadResult r;
+  TextFileReader reader(in);
   std::string line;
-  int length = 0;
-  bool inLine = false;
-  auto finish = [&] {
-    r.lines.push_back(line);
-    r.lengths.push_back(length);
-    line.clear();
-    length = 0;
-    inLine = false;
-  };
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (c == 26) {  // Ctrl-Z ends the file, also for the next read
-      std::ungetc(c, f);
+  while (reader.Next(line)) {
+    if (int(r.lines.size()) >= maxLines) {
+      r.complete = false;
       break;
     }
-    if (int(r.lines.size()) >= maxLines) {
-      std::ungetc(c, f);
-      r.complete = false;
-      return r;
-    }
-    if (c == '\r' || c == '\n') {
-      if (c == '\r') {
-        int next = std::fgetc(f);
-        if (next != '\n' && next != EOF) std::ungetc(next, f);
-      }
-      finish();
-      continue;
-    }
-    inLine = true;
-    ++length;
-    if (int(line.size()) < kLineWidth) line += char(c);
+    r.lines.push_back(line);
+    r.lengths.push_back(reader.Length());
   }
-  if (inLine) finish();
+  if (reader.Error()) r.complete = false;
+  r.wrapped = reader.Wrapped();
   return r;
 }
 
@@ -126,37 +166,73 @@ std::string ExportFileLine(const std::string& line, bool squeeze) {
   return s + " ";
 }
 
+namespace {
+
+// Opens a document or block for reading; a file that is there but cannot be
+// read as a text is reported (and false returned). A missing file is left to
+// the caller.
+bool OpenText(Editor& ed, const std::string& name, platform::File& file, int& error) {
+  error = ed.files.Open(platform::NativePath(name), platform::OpenOptions::ForReading(), file);
+  switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+      return error == 0;
+    case EISDIR:
+      ed.Tell(Shown(name) + " ist ein Verzeichnis, kein Text.");
+      return false;
+    case ENODEV:
+      ed.Tell(Shown(name) + " ist keine gewöhnliche Datei und wird nicht geladen."_cp);
+      return false;
+    default:
+      ed.Tell(Shown(name) + " kann nicht gelesen werden.");
+      return false;
+  }
+}
+
+void TellWrapped(Editor& ed, const std::string& name, int wrapped) {
+  if (wrapped == 0) return;
+  ed.TellLines({Shown(name) + ":",
+                wrapped == 1 ? "Eine Zeile war länger als 140 Zeichen."_cp
+                             : std::to_string(wrapped) + " Zeilen waren länger als 140 Zeichen."_cp,
+                "Sie wurde(n) auf die folgenden Zeilen umbrochen; es fehlt nichts."_cp});
+}
+
+}  // namespace
+
 void LoadText(Editor& ed, const std::string& name) {
   auto& st = ed.state;
-  std::FILE* f = std::fopen(platform::NativePath(name).c_str(), "rb");
-  if (f) {
+  platform::File file;
+  int error = 0;
+  const bool opened = OpenText(ed, name, file, error);
+  if (!opened && error != ENOENT && error != ENOTDIR) {
+    // There, but not a text that can be read: the document stays as it was.
+    ed.RestoreStartDirectory();
+    return;
+  }
+  int wrapped = 0;
+  if (opened) {
     ed.ClearText();
     ed.ShowWindow(Shown(name) + " wird geladen");
+    platform::FileReader in(std::move(file));
+    TextFileReader reader(in);
     bool complete = true;
     int n = 0;
-    // Read in slices so a long file is never held twice in memory.
-    for (;;) {
-      ReadResult r = ReadTextFile(f, std::min(kMaxLines - n, 512));
-      bool stored = true;
-      for (std::size_t i = 0; i < r.lines.size() && stored; ++i) {
-        ++n;
-        stored = ed.store.Put(n, r.lines[i]);
-        int length = std::min(r.lengths[i], kLineWidth);
-        if (length > st.rightMargin) st.rightMargin = length - 1;
-      }
-      if (!stored) {  // the memory is full
+    std::string line;
+    while (reader.Next(line)) {
+      if (n == kMaxLines || !ed.store.Put(n + 1, line)) {  // too long, or the memory is full
         complete = false;
         break;
       }
-      if (r.complete && r.lines.size() < 512) break;  // end of file
-      if (n >= kMaxLines) {
-        complete = r.complete;
-        break;
-      }
+      ++n;
+      int length = std::min(reader.Length(), kLineWidth);
+      if (length > st.rightMargin) st.rightMargin = length - 1;
     }
+    if (reader.Error()) complete = false;
+    wrapped = reader.Wrapped();
     ed.HideWindow();
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
-    std::fclose(f);
+    in.Close();
     ed.store.unchanged = true;
   }
   st.documentName = platform::MakeFullPath(name);
@@ -164,7 +240,10 @@ void LoadText(Editor& ed, const std::string& name) {
   st.topLine = LineStore::CentreTop(st.cursorLine, ed.Rows());
   RedrawTextArea(ed);
   ed.RestoreStartDirectory();
-  if (f) TellRecovery(ed);
+  if (opened) {
+    TellWrapped(ed, name, wrapped);
+    TellRecovery(ed);
+  }
 }
 
 void LoadTextWithPrompt(Editor& ed) {
@@ -184,49 +263,95 @@ void LoadBlock(Editor& ed) {
   std::string name = AskForFile(ed, "Block laden", ed.blockPattern, missing);
   // Only a cancel empties the field next time; a name not found stays in it.
   ed.blockPatternCancelled = name == std::string(1, kCancel) && !missing;
-  if (name != std::string(1, kCancel)) {
-    std::FILE* f = std::fopen(platform::NativePath(name).c_str(), "rb");
-    if (!f) {
-      ed.Tell(Shown(name) + " nicht gefunden!");
-    } else {
-      st.blockBeginColumn = 1;
-      st.blockEndColumn = kLineWidth;
-      st.blockBeginLine = st.cursorLine - 1;
-      ed.ShowWindow(Shown(name) + " wird geladen");
-      int i = st.cursorLine;
-      int last = 0;
-      bool complete = true;
-      for (;;) {
-        ReadResult r = ReadTextFile(f, 1);
-        if (r.lines.empty()) {
-          complete = r.complete;
-          break;
-        }
-        if (i > kMaxLines || !ed.store.InsertLines(i, 1)) {
-          complete = false;
-          break;
-        }
-        if (!ed.store.Put(i, r.lines[0])) {  // the memory is full
-          ed.store.DeleteLines(i, 1);
-          complete = false;
-          break;
-        }
-        last = i;
-        ++i;
+  platform::File file;
+  int error = 0;
+  if (name == std::string(1, kCancel)) {
+  } else if (!OpenText(ed, name, file, error)) {
+    if (error == ENOENT || error == ENOTDIR) ed.Tell(Shown(name) + " nicht gefunden!");
+  } else {
+    st.blockBeginColumn = 1;
+    st.blockEndColumn = kLineWidth;
+    st.blockBeginLine = st.cursorLine - 1;
+    ed.ShowWindow(Shown(name) + " wird geladen");
+    platform::FileReader in(std::move(file));
+    TextFileReader reader(in);
+    int i = st.cursorLine;
+    int last = 0;
+    bool complete = true;
+    std::string line;
+    while (reader.Next(line)) {
+      if (i > kMaxLines || !ed.store.InsertLines(i, 1)) {
+        complete = false;
+        break;
       }
-      ed.HideWindow();
-      if (last > 0) {
-        st.blockBeginLine = st.cursorLine;
-        st.blockEndLine = last;
-      } else {
-        st.ResetBlock();
+      if (!ed.store.Put(i, line)) {  // the memory is full
+        ed.store.DeleteLines(i, 1);
+        complete = false;
+        break;
       }
-      if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
-      std::fclose(f);
+      last = i;
+      ++i;
     }
+    if (reader.Error()) complete = false;
+    ed.HideWindow();
+    if (last > 0) {
+      st.blockBeginLine = st.cursorLine;
+      st.blockEndLine = last;
+    } else {
+      st.ResetBlock();
+    }
+    if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
+    TellWrapped(ed, name, reader.Wrapped());
+    in.Close();
   }
   ed.RestoreStartDirectory();
 }
+
+namespace {
+
+// Why a save failed, in the user's words.
+std::vector<std::string> SaveFailureReason(const platform::SaveResult& r) {
+  using Stage = platform::SaveResult::Stage;
+  const int e = r.error;
+  const bool full = e == ENOSPC || e == EDQUOT || e == EFBIG;
+  const bool denied = e == EACCES || e == EPERM || e == EROFS;
+  switch (r.stage) {
+    case Stage::Check:
+      if (e == EISDIR) return {"Unter diesem Namen steht ein Verzeichnis."};
+      if (e == ENODEV) return {"Unter diesem Namen steht keine gewöhnliche Datei."_cp};
+      if (denied) return {"Die Datei ist schreibgeschützt."_cp};
+      return {"Die Datei ist nicht erreichbar."};
+    case Stage::Copy:
+      if (denied)
+        return {"Die bisherige Datei kann nicht gelesen werden;",
+                "ohne Sicherungskopie wird sie nicht überschrieben."_cp};
+      return {full ? "Die Sicherungskopie konnte nicht angelegt werden (Platte voll?)."
+                   : "Die Sicherungskopie konnte nicht angelegt werden."};
+    case Stage::Write:
+    case Stage::None:
+      break;
+  }
+  if (full) return {"Die Datei konnte nicht vollständig geschrieben werden (Platte voll?)."_cp};
+  if (denied) return {"Keine Schreibberechtigung für die Datei oder ihr Verzeichnis."_cp};
+  return {"Beim Schreiben der Datei ist ein Fehler aufgetreten."_cp};
+}
+
+void TellSaveFailure(Editor& ed, const std::string& name, const platform::SaveResult& r) {
+  std::vector<std::string> lines = {Shown(name) + " konnte nicht gespeichert werden", " "};
+  for (const std::string& line : SaveFailureReason(r)) lines.push_back(line);
+  if (r.outcome == platform::SaveResult::Outcome::Unchanged) {
+    lines.push_back("Die bisherige Datei ist unverändert, Ihr Text bleibt im Speicher."_cp);
+  } else if (!r.copy.empty()) {
+    lines.push_back("Die Datei ist unvollständig; ihre bisherige Fassung steht in "_cp +
+                    Shown(platform::NameFromNative(r.copy)) + ".");
+    lines.push_back("Ihr Text bleibt im Speicher.");
+  } else {
+    lines.push_back("Die Datei ist unvollständig; Ihr Text bleibt im Speicher."_cp);
+  }
+  ed.TellLines(lines);
+}
+
+}  // namespace
 
 bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   auto& st = ed.state;
@@ -258,48 +383,34 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     if (platform::FileNamePart(entry).find('.') == std::string::npos)
       entry += format == FileFormat::Text ? ".TXT" : ".ASC";
     name = platform::ResolveName(entry);
-    if (!platform::FileExists(name))
+    if (!platform::PathExists(name))
       name = platform::DirectoryPart(name) + ui::UpperCaseGerman(platform::FileNamePart(name));
-    if (platform::FileExists(name) &&
+    // Also a file the user may not read is there: never replaced unasked.
+    if (platform::PathExists(name) &&
         ed.Ask(Shown(name) + " existiert bereits. Überschreiben?"_cp) != 1)
       return false;
   }
   name = platform::ResolveName(name);
 
-  // The new text goes to a work file first; the old file is renamed to ".BAK"
-  // and replaced only when the new one is complete, so a failure always
-  // leaves the previous file in place.
-  const std::string work = DropExtension(name) + ".$$S";
-  std::FILE* f = std::fopen(platform::NativePath(work).c_str(), "wb");
-  if (!f) {
-    ed.Tell(Shown(name) + " konnte nicht gespeichert werden");
-    return false;
+  std::string bytes;
+  for (int n = first; n <= last; ++n)
+    bytes += format == FileFormat::Text ? TextFileLine(ed.store.Stored(n))
+                                        : ExportFileLine(ed.store.Get(n), st.autoJustify);
+  platform::SavePlan plan;
+  plan.path = platform::NativePath(name);
+  plan.temporary = platform::NativePath(DropExtension(name) + ".$$S");
+  const std::string backup = platform::BackupName(name);
+  if (!backup.empty()) {
+    plan.backup = platform::NativePath(backup);
+    // DOS had one "BRIEF.BAK"; a "brief.bak" beside it is an older backup.
+    for (const std::string& older : platform::OtherSpellings(backup)) ed.files.Remove(older);
   }
   ed.ShowWindow(Shown(name) + " wird gespeichert");
-  bool ok = true;
-  for (int n = first; n <= last && ok; ++n) {
-    std::string out = format == FileFormat::Text ? TextFileLine(ed.store.Stored(n))
-                                                 : ExportFileLine(ed.store.Get(n), st.autoJustify);
-    ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  }
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
+  const platform::SaveResult result = platform::SaveFile(ed.files, plan, bytes);
   ed.HideWindow();
-  std::string reason;
-  if (!ok) {
-    reason = "Die Datei konnte nicht vollständig geschrieben werden (Platte voll?)."_cp;
-  } else if (!platform::MakeBackup(name)) {
-    ok = false;
-    reason = "Die Sicherungskopie (.BAK) konnte nicht angelegt werden."_cp;
-  } else if (std::rename(platform::NativePath(work).c_str(),
-                         platform::NameToNative(name).c_str()) != 0) {
-    ok = false;
-    reason = "Die Datei konnte nicht ersetzt werden."_cp;
-  }
-  if (!ok) {
-    std::remove(platform::NativePath(work).c_str());
-    ed.TellLines({Shown(name) + " konnte nicht gespeichert werden", " ", reason,
-                  "Die bisherige Datei ist unverändert, Ihr Text bleibt im Speicher."_cp});
+  if (!result.Saved()) {
+    TellSaveFailure(ed, name, result);
+    st.documentName = remembered;
     return false;
   }
   if (blockSave) {
@@ -314,50 +425,87 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   return true;
 }
 
-void SaveAll(Editor& ed) {
-  SaveText(ed, false, 1, ed.store.highest, FileFormat::Text);
+bool SaveAll(Editor& ed) {
+  return SaveText(ed, false, 1, ed.store.highest, FileFormat::Text);
 }
 
-void UnsavedChangesWarning(Editor& ed) {
-  if (ed.store.unchanged) return;
-  if (ed.Ask("WARNUNG: \"" + Shown(ed.state.documentName) + "\" wurde verändert! Speichern?"_cp) ==
-      1)
-    SaveAll(ed);
-}
-
-std::string RecoveryName(const std::string& document) {
-  std::string base = DropExtension(document);
-  for (int i = 1; i <= 99; ++i) {
-    char ext[8];
-    std::snprintf(ext, sizeof ext, ".R%02d", i);
-    if (!platform::FileExists(base + ext)) return base + ext;
+bool UnsavedChangesWarning(Editor& ed) {
+  if (ed.store.unchanged) return true;
+  switch (
+      ed.Ask("WARNUNG: \"" + Shown(ed.state.documentName) + "\" wurde verändert! Speichern?"_cp)) {
+    case 1:
+      return SaveAll(ed);
+    case 2:
+      return true;
+    default:
+      return false;  // "Zurück"
   }
-  return "";
 }
+
+namespace {
+
+std::string RecoveryCopyName(const std::string& document, int number) {
+  char ext[8];
+  std::snprintf(ext, sizeof ext, ".R%02d", number);
+  return DropExtension(document) + ext;
+}
+
+}  // namespace
 
 std::vector<std::string> RecoveryFiles(const std::string& document) {
   std::vector<std::string> found;
-  std::string base = DropExtension(document);
-  for (int i = 1; i <= 99; ++i) {
-    char ext[8];
-    std::snprintf(ext, sizeof ext, ".R%02d", i);
-    if (platform::FileExists(base + ext)) found.push_back(platform::ResolveName(base + ext));
+  for (int i = 1; i <= kRecoveryCopies; ++i) {
+    std::string name = RecoveryCopyName(document, i);
+    if (platform::FileExists(name)) found.push_back(platform::ResolveName(name));
   }
   return found;
 }
 
-std::string WriteRecoveryFile(Editor& ed) {
-  std::string name = RecoveryName(ed.state.documentName);
-  if (name.empty()) return "";
-  std::FILE* f = std::fopen(platform::NativePath(name).c_str(), "wbx");  // never over a file
-  if (!f) return "";
-  bool ok = true;
-  for (int n = 1; n <= ed.store.highest && ok; ++n) {
-    std::string out = TextFileLine(ed.store.Stored(n));
-    ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+std::string NewestRecoveryFile(Editor& ed, const std::string& document) {
+  std::string newest;
+  int64_t newestTime = 0;
+  for (const std::string& name : RecoveryFiles(document)) {
+    platform::FileInfo info;
+    if (ed.files.Stat(platform::NativePath(name), info, true) != 0) continue;
+    if (newest.empty() || info.modified >= newestTime) {
+      newest = name;
+      newestTime = info.modified;
+    }
   }
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? name : "";
+  return newest;
+}
+
+std::string WriteRecoveryFile(Editor& ed) {
+  std::string bytes;
+  for (int n = 1; n <= ed.store.highest; ++n) bytes += TextFileLine(ed.store.Stored(n));
+  // After the highest number in use, so that the newest copy has the
+  // highest; when that is 99, the first free one.
+  int start = 1;
+  for (int i = kRecoveryCopies; i >= 1; --i)
+    if (platform::PathExists(RecoveryCopyName(ed.state.documentName, i))) {
+      start = i % kRecoveryCopies + 1;
+      break;
+    }
+  for (int k = 0; k < kRecoveryCopies; ++k) {
+    const int number = (start - 1 + k) % kRecoveryCopies + 1;
+    const std::string name = RecoveryCopyName(ed.state.documentName, number);
+    const std::string native = platform::NativePath(name);
+    platform::File f;
+    // Never over a file or through a link: a name taken is skipped.
+    int e = ed.files.Open(native, platform::OpenOptions::NewFile(0600), f);
+    if (e == EEXIST) continue;
+    if (e) return "";  // the directory takes no file: no number will do
+    e = f.Write(bytes);
+    if (!e) e = f.Sync();
+    if (int c = f.Close(); !e) e = c;
+    if (e) {
+      ed.files.Remove(native);  // never a partial copy that looks like a whole one
+      return "";
+    }
+    ed.files.SyncDirectory(platform::NativeDirectory(native));
+    return platform::ResolveName(name);
+  }
+  return "";
 }
 
 }  // namespace editor

@@ -1,14 +1,20 @@
 #pragma once
 // Documents on disk. The text file: one document line per file line, trailing
 // blanks removed, the paragraph mark (255) directly before CR LF on a line
-// that ends a paragraph; a Ctrl-Z ends the file; lines over 140 characters
-// are cut. The export file (".ASC"): each paragraph one line ending in the
-// mark, CR, LF; leading and trailing blanks removed (inner runs too with
-// automatic justification).
+// that ends a paragraph; a Ctrl-Z ends the file. The export file (".ASC"):
+// each paragraph one line ending in the mark, CR, LF; leading and trailing
+// blanks removed (inner runs too with automatic justification).
+//
+// Reading never drops text: a file line longer than 140 characters is
+// wrapped onto the following lines (at its last blank before the limit),
+// and a paragraph mark inside a file line ends the document line there.
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor.h"
+#include "platform/files.h"
 
 namespace editor {
 
@@ -21,28 +27,64 @@ void LoadTextWithPrompt(Editor& ed);
 void LoadText(Editor& ed, const std::string& name);
 // ^K R: a file inserted before the cursor line as a block.
 void LoadBlock(Editor& ed);
-// Writes lines first..last; false when nothing was written.
+// Writes lines first..last; false when the file was not written (the user
+// has been told why and what the disk holds).
 bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format);
-void SaveAll(Editor& ed);
-// Asks to save a changed text; saves on "Ja".
-void UnsavedChangesWarning(Editor& ed);
+bool SaveAll(Editor& ed);
+// Asks to save a changed text. True when the caller may go on and drop the
+// text: it was unchanged, saved, or the answer was "Nein". False after
+// "Zurück" (Esc) and after a save that failed.
+bool UnsavedChangesWarning(Editor& ed);
+
+// Document lines from a text file, one at a time.
+class TextFileReader {
+ public:
+  explicit TextFileReader(platform::FileReader& in) : in_(in) {}
+  // The next line (at most 140 characters, trailing blanks kept); false at
+  // the end of the text (the end of the file or a Ctrl-Z).
+  bool Next(std::string& line);
+  // The length of the file line the last line came from, as far as it
+  // counts for the right margin (141 for a line that was wrapped).
+  int Length() const { return length_; }
+  // File lines that were longer than 140 characters and were wrapped.
+  int Wrapped() const { return wrapped_; }
+  // 0, or the errno of a read that failed (the text is then incomplete).
+  int Error() const { return in_.Error(); }
+
+ private:
+  platform::FileReader& in_;
+  std::deque<std::string> pending_;  // lines of the file line read last
+  int length_ = 0;
+  int wrapped_ = 0;
+};
+
+// A file line as document lines: split after each paragraph mark, and
+// wrapped where longer than 140 characters (`wrapped` then set). Trailing
+// blanks are removed.
+std::vector<std::string> WrapFileLine(std::string_view raw, bool& wrapped);
+// A file line longer than this (a file without line ends) is taken in parts.
+constexpr std::size_t kLongestFileLine = 64 * 1024;
 
 // The file formats on their own.
 struct ReadResult {
-  std::vector<std::string> lines;  // cut to 140, trailing blanks kept
-  std::vector<int> lengths;        // each line's length before cutting
-  bool complete = true;            // false: the file has more than maxLines
+  std::vector<std::string> lines;  // at most 140 characters, trailing blanks kept
+  std::vector<int> lengths;        // TextFileReader::Length of each
+  bool complete = true;            // false: more than maxLines, or a read error
+  int wrapped = 0;
 };
-ReadResult ReadTextFile(std::FILE* f, int maxLines);
+ReadResult ReadTextFile(platform::FileReader& in, int maxLines);
 std::string TextFileLine(const std::string& line);  // with CR LF
 std::string ExportFileLine(const std::string& line, bool squeeze);
 
-// Where a document's recovery copy goes (beside it, never over it or an
-// older copy): "NAME.R01", ".R02", ...
-std::string RecoveryName(const std::string& document);
-// The recovery copies that exist for a document.
+// The recovery copies of a document's unsaved text ("NAME.R01" .. ".R99"
+// beside it) that exist, in number order.
 std::vector<std::string> RecoveryFiles(const std::string& document);
-// Writes the text to its recovery file; the name used, "" when it failed.
+// The copy written last (by time), "" when there is none.
+std::string NewestRecoveryFile(Editor& ed, const std::string& document);
+// Writes the text to a new recovery copy: mode 0600, never over a file or
+// through a link (a number taken, a dangling link too, gives the next one),
+// complete and synced before its name is returned. A copy that could not be
+// written whole is removed. The name, or "" when none could be written.
 std::string WriteRecoveryFile(Editor& ed);
 
 }  // namespace editor

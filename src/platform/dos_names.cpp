@@ -108,6 +108,12 @@ bool FileExists(std::string_view name) {
   return true;
 }
 
+bool PathExists(std::string_view name) {
+  if (name.empty()) return false;
+  struct stat st {};
+  return ::lstat(NativePath(name).c_str(), &st) == 0;
+}
+
 bool DirectoryExists(std::string_view name) {
   if (name.empty()) return false;
   struct stat st {};
@@ -150,49 +156,29 @@ void DeleteFile(std::string_view name) {
   if (FileExists(name)) std::remove(NativePath(name).c_str());
 }
 
-bool MakeBackup(std::string_view name) {
-  if (!FileExists(name)) return true;
+std::string BackupName(std::string_view name) {
   std::string resolved = ResolveName(name);
   // Only the file's own name counts: a directory called "ALT.BAK" does not
   // make its documents backups.
-  if (UpperCaseGerman(FileNamePart(resolved)).find(".BAK") != std::string::npos) return true;
-  std::string backup = WithoutExtension(resolved) + ".BAK";
-  // DOS had one backup of that name; here every spelling of it is the older
-  // backup and goes.
-  std::string dir = NameToNative(DirectoryPart(backup));
-  for (const std::string& old : MatchesIgnoringCase(dir, NameToNative(FileNamePart(backup)))) {
-    std::string path = dir + old;
-    if (IsRegularFile(path)) std::remove(path.c_str());
+  if (UpperCaseGerman(FileNamePart(resolved)).find(".BAK") != std::string::npos) return "";
+  return ResolveName(WithoutExtension(resolved) + ".BAK");
+}
+
+std::vector<std::string> OtherSpellings(std::string_view name) {
+  const std::string resolved = NameToNative(ResolveName(name));
+  std::string dir = NameToNative(DirectoryPart(ResolveName(name)));
+  std::vector<std::string> others;
+  for (const std::string& match : MatchesIgnoringCase(dir, NameToNative(FileNamePart(name)))) {
+    std::string path = dir + match;
+    if (path != resolved && IsRegularFile(path)) others.push_back(path);
   }
-  return std::rename(NameToNative(resolved).c_str(), NameToNative(backup).c_str()) == 0;
+  return others;
 }
 
 uint64_t FileSize(std::string_view name) {
   struct stat st {};
   if (!FileExists(name) || ::stat(NativePath(name).c_str(), &st) != 0) return 0;
   return uint64_t(st.st_size);
-}
-
-bool ReadFileBytes(std::string_view name, std::string& bytes) {
-  bytes.clear();
-  if (!FileExists(name)) return false;
-  FILE* f = std::fopen(NativePath(name).c_str(), "rb");
-  if (!f) return false;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) bytes.clear();
-  return ok;
-}
-
-bool WriteFileBytes(std::string_view name, std::string_view bytes) {
-  FILE* f = std::fopen(NativePath(name).c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
 }
 
 std::string CurrentDirectory() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,7 +23,11 @@ std::string ResolveName(std::string_view name);
 // The native (UTF-8) path to hand to the system for a program name.
 std::string NativePath(std::string_view name);
 
+// A readable file (not a directory) has the name.
 bool FileExists(std::string_view name);
+// Anything has the name: also a file the user may not read, a directory, a
+// device, or a link (a dangling one too).
+bool PathExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // The name without its extension: searching back from the end to the last
 // "/", the part before a "." met on the way; else the whole name.
@@ -33,17 +38,15 @@ std::string DirectoryPart(std::string_view path);
 // is upper-cased, an existing one keeps its spelling on disk.
 std::string MakeFullPath(std::string_view name);
 void DeleteFile(std::string_view name);
-// The existing file renamed to WithoutExtension(name) + ".BAK" (an older
-// backup in any spelling of that name deleted first), unless the file's own
-// name contains ".BAK" (any case). False when the file existed and could not
-// be renamed; it then keeps its name. Nothing to do counts as success.
-bool MakeBackup(std::string_view name);
+// Where a document's backup goes: WithoutExtension(name) + ".BAK", spelt as
+// an existing backup of that name is; "" when the file's own name contains
+// ".BAK" (any case), which gets no backup of itself.
+std::string BackupName(std::string_view name);
+// The other spellings of a name in its directory (native paths of regular
+// files): DOS had one backup "BRIEF.BAK", so "brief.bak" beside it is an
+// older backup too.
+std::vector<std::string> OtherSpellings(std::string_view name);
 uint64_t FileSize(std::string_view name);
-// The whole content of a file; false (and `bytes` empty) when it cannot be
-// read (missing, a directory, no permission).
-bool ReadFileBytes(std::string_view name, std::string& bytes);
-// Creates or replaces a file; false when it could not be written completely.
-bool WriteFileBytes(std::string_view name, std::string_view bytes);
 
 // Current directory as a program name (CP437), without a trailing "/"
 // except for the root.

@@ -119,6 +119,7 @@ FileInfo InfoOf(const struct stat& st) {
   info.links = uint64_t(st.st_nlink);
   info.device = uint64_t(st.st_dev);
   info.inode = uint64_t(st.st_ino);
+  info.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return info;
 }
 
@@ -340,6 +341,15 @@ int ReadWholeFile(Files& files, const std::string& path, std::string& bytes, uin
   return f.Close();
 }
 
+int CreateFresh(Files& files, const std::string& path, unsigned mode, File& file) {
+  int e = files.Open(path, OpenOptions::NewFile(mode), file);
+  if (e != EEXIST) return e;
+  FileInfo there;
+  if (files.Stat(path, there, false) == 0 && there.Directory()) return EEXIST;
+  if (files.Remove(path) != 0) return EEXIST;
+  return files.Open(path, OpenOptions::NewFile(mode), file);
+}
+
 int ReplaceFile(Files& files, const std::string& path, std::string_view bytes) {
   std::string target = path;
   FileInfo old;
@@ -361,9 +371,7 @@ int ReplaceFile(Files& files, const std::string& path, std::string_view bytes) {
   }
   const std::string temporary = target + ".$$S";
   File f;
-  int e = files.Open(temporary, OpenOptions::NewFile(0600), f);
-  if (e == EEXIST && files.Remove(temporary) == 0)  // left by a run that ended halfway
-    e = files.Open(temporary, OpenOptions::NewFile(0600), f);
+  int e = CreateFresh(files, temporary, 0600, f);
   if (e) return e;
   FileInfo attributes;
   if (hadFile) {

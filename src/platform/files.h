@@ -28,6 +28,7 @@ struct FileInfo {
   unsigned owner = 0, group = 0;
   uint64_t links = 0;
   uint64_t device = 0, inode = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
 
   bool Regular() const { return kind == Kind::Regular; }
   bool Directory() const { return kind == Kind::Directory; }
@@ -166,6 +167,11 @@ std::string NativeDirectory(const std::string& path);
 // The whole content of a regular file, at most `limit` bytes (EFBIG beyond).
 int ReadWholeFile(Files& files, const std::string& path, std::string& bytes,
                   uint64_t limit = uint64_t(64) << 20);
+
+// Creates a new file of the program's own at `path` (NewFile with `mode`).
+// One left there by a run that ended halfway, or a link placed there, is
+// removed first (a link is never followed); a directory there is not.
+int CreateFresh(Files& files, const std::string& path, unsigned mode, File& file);
 
 // Replaces a file of the program's own (a setting) atomically: the bytes go
 // to a new file beside it, are synced and renamed over the name. A link

@@ -227,16 +227,20 @@ TEST(EditorFlows, AFileOf10000LinesLoads9999AndSaysSo) {
   EXPECT_EQ(p.app->editor.store.Stored(1), "Zeile 1");
 }
 
-TEST(EditorFlows, ALineOf200CharactersLoadsAs140AndLowersTheRightMargin) {
+TEST(EditorFlows, ALineOf200CharactersIsWrappedWithANoticeAndLowersTheRightMargin) {
   test::ProgramRun p;
   std::string line;
   for (int i = 0; i < 200; ++i) line += char('0' + i % 10);
   p.dir.Write("BREIT.TXT", "kurz\r\n" + line + "\r\n");
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Eine Zeile war länger als 140 Zeichen.")); });
+  p.Keys({k::kEsc});
+  p.terminal.PushIdle(1);  // the box takes what was typed ahead
   p.Keys({k::kEsc, k::kDown, k::kEnd});
   p.Run({"BREIT.TXT"});
   ASSERT_FALSE(p.Ended());
   const auto& ed = p.app->editor;
   EXPECT_EQ(ed.store.Stored(2), line.substr(0, 140));
+  EXPECT_EQ(ed.store.Stored(3), line.substr(140));
   EXPECT_EQ(ed.state.rightMargin, 139);
   EXPECT_EQ(ed.state.cursorColumn, 140);
   EXPECT_EQ(ed.state.horizontalOffset, 61);

@@ -227,11 +227,11 @@ TEST(EditorKeys, LeavingKeys) {
 TEST(EditorKeys, ATextModuleIsTypedInCharacterByCharacter) {
   test::EditorFixture f;
   f.ed.state.overwrite = false;
-  f.ed.textModule.file = fmemopen(const_cast<char*>("Gruss\r\nEnde ohne Zeilenende"), 27, "rb");
+  f.ed.textModule.emplace(std::string_view("Gruss\r\nEnde ohne Zeilenende"));
   f.hui.terminal.PushKey(k::kEsc);
   f.RunEditorKeys();
   EXPECT_EQ(f.Text(), (std::vector<std::string>{"         Gruss" + M, "         Ende ohne Zeilenende"}));
-  EXPECT_EQ(f.ed.textModule.file, nullptr);
+  EXPECT_FALSE(f.ed.textModule);
 }
 
 TEST(EditorKeys, StatusLineShowsTheChangeMark) {
@@ -381,13 +381,13 @@ TEST(EditorKeys, ATextModuleGoesOnWhenTheEditorIsEnteredAgain) {
   static char bytes[] =
       "vor\x1bnach\x1a"
       "nie";
-  f.ed.textModule.file = fmemopen(bytes, sizeof bytes - 1, "rb");
+  f.ed.textModule.emplace(std::string_view(bytes, sizeof bytes - 1));
   f.RunEditorKeys();  // Esc in the module leaves the editor
   EXPECT_EQ(f.ed.store.Stored(1), "         vor");
-  EXPECT_NE(f.ed.textModule.file, nullptr);
+  EXPECT_TRUE(f.ed.textModule);
   f.RunEditorKeys();  // Ctrl-Z ends it
   EXPECT_EQ(f.ed.store.Stored(1), "         vornach");
-  EXPECT_EQ(f.ed.textModule.file, nullptr);
+  EXPECT_FALSE(f.ed.textModule);
 }
 
 TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {

@@ -30,6 +30,7 @@ TEST(LineStore, PutNormalisesTheText) {
       {std::string(141, 'x'), std::string(140, 'x')},
       {"Ende  " + M + "  ", "Ende" + M},
       {"   ", ""},
+      {"a" + M + std::string(138, 'x'), "a " + std::string(137, 'x') + M},  // never 141
   };
   for (const auto& c : cases) {
     Store s;

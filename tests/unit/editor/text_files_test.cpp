@@ -15,11 +15,8 @@ namespace {
 const std::string M(1, editor::kParagraphMark);
 
 editor::ReadResult ReadBytes(const std::string& bytes, int maxLines = 9999) {
-  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (bytes.empty()) f = std::tmpfile();
-  auto r = editor::ReadTextFile(f, maxLines);
-  std::fclose(f);
-  return r;
+  platform::FileReader in(bytes);
+  return editor::ReadTextFile(in, maxLines);
 }
 
 TEST(TextFiles, ReadingLineEndsCtrlZAndLongLines) {
@@ -36,9 +33,10 @@ TEST(TextFiles, ReadingLineEndsCtrlZAndLongLines) {
   };
   for (const auto& c : cases) EXPECT_EQ(ReadBytes(c.bytes).lines, c.lines) << c.bytes;
   auto r = ReadBytes(std::string(200, 'x') + "\r\nkurz\r\n");
-  EXPECT_EQ(r.lines[0], std::string(140, 'x'));
-  EXPECT_EQ(r.lengths[0], 200);
-  EXPECT_EQ(r.lines[1], "kurz");
+  EXPECT_EQ(r.lines,
+            (std::vector<std::string>{std::string(140, 'x'), std::string(60, 'x'), "kurz"}));
+  EXPECT_EQ(r.lengths[0], 141);
+  EXPECT_EQ(r.wrapped, 1);
   auto limited = ReadBytes("1\r\n2\r\n3\r\n", 2);
   EXPECT_EQ(limited.lines.size(), 2u);
   EXPECT_FALSE(limited.complete);
@@ -51,15 +49,49 @@ TEST(TextFiles, ExportJoinsAParagraphIntoOneLine) {
   EXPECT_EQ(editor::ExportFileLine("  a   b  ", false), "a   b ");
 }
 
-TEST(TextFiles, LoadCutsLongLinesAndLowersTheRightMargin) {
+TEST(TextFiles, LoadWrapsLongLinesAndLowersTheRightMargin) {
   test::EditorFixture f;
   f.dir.Write("LANG.TXT", std::string(200, 'y') + "\r\nkurz" + M + "\r\n");
+  f.hui.terminal.PushKey(13);  // the notice
   editor::LoadText(f.ed, "lang.txt");
   EXPECT_EQ(f.ed.store.Stored(1), std::string(140, 'y'));
-  EXPECT_EQ(f.ed.store.Stored(2), "kurz" + M);
+  EXPECT_EQ(f.ed.store.Stored(2), std::string(60, 'y'));
+  EXPECT_EQ(f.ed.store.Stored(3), "kurz" + M);
   EXPECT_EQ(f.ed.state.rightMargin, 139);
   EXPECT_TRUE(f.ed.store.unchanged);
   EXPECT_EQ(f.ed.state.documentName, platform::CurrentDirectory() + "/LANG.TXT");
+  EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(1), "Eine Zeile war länger als 140 Zeichen."_cp);
+  EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u);
+}
+
+// A file line never loses a character: it is split after a paragraph mark
+// and wrapped at its last blank before column 141 (a word longer than a line
+// is cut); blanks at its end are what trimming drops anyway.
+TEST(TextFiles, FileLinesAreSplitAtMarksAndWrappedNeverCut) {
+  const std::string x138(138, 'x'), w70(69, 'w');
+  struct Case {
+    std::string raw;
+    std::vector<std::string> lines;
+    bool wrapped;
+  } cases[] = {
+      {"", {""}, false},
+      {"kurz  ", {"kurz"}, false},
+      {"a" + M + x138, {"a" + M, x138}, false},  // once stored as 141 characters
+      {"a" + M + "   ", {"a" + M}, false},
+      {M + M, {M, M}, false},
+      {std::string(140, 'x') + "     ", {std::string(140, 'x')}, false},
+      {w70 + " " + w70 + " " + w70, {w70 + " " + w70, w70}, true},
+      {w70 + " " + w70 + " " + w70 + M, {w70 + " " + w70, w70 + M}, true},
+      {std::string(140, 'x') + M, {std::string(140, 'x'), M}, true},
+      {std::string(300, 'z'),
+       {std::string(140, 'z'), std::string(140, 'z'), std::string(20, 'z')},
+       true},
+  };
+  for (const auto& c : cases) {
+    bool wrapped = false;
+    EXPECT_EQ(editor::WrapFileLine(c.raw, wrapped), c.lines) << c.raw;
+    EXPECT_EQ(wrapped, c.wrapped) << c.raw;
+  }
 }
 
 TEST(TextFiles, LoadOfAnOverlongFileStopsAt9999Lines) {
@@ -115,6 +147,8 @@ TEST(TextFiles, AFailedBackupLeavesTheOldFileAndTheText) {
   EXPECT_FALSE(f.ed.store.unchanged);
   EXPECT_FALSE(f.dir.Exists("BRIEF.$$S"));
   EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(0), "BRIEF.TXT konnte nicht gespeichert werden");
+  EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(2),
+            "Die Sicherungskopie konnte nicht angelegt werden.");
 }
 
 TEST(TextFiles, AFileThatCannotBeCreatedIsReported) {

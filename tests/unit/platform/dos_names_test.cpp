@@ -130,50 +130,24 @@ TEST_F(DosNamesTest, AFullPathDeeperThanDosAllowedIsNotCut) {
   EXPECT_EQ(FileSize(full), 1u);
 }
 
-TEST_F(DosNamesTest, MakeBackupReplacesEveryOlderSpellingOfTheBackup) {
-  Write("brief.bak", "alt");
-  Write("Brief.Bak", "älter");
-  EXPECT_TRUE(MakeBackup("brief.txt"));
-  const auto names = Entries(dir_);
-  EXPECT_EQ(names.count("BRIEF.TXT"), 0u);
-  EXPECT_EQ(names.count("brief.bak"), 0u);
-  EXPECT_EQ(names.count("Brief.Bak"), 0u);
-  ASSERT_EQ(names.count("BRIEF.BAK"), 1u);
-  EXPECT_EQ(Read("BRIEF.BAK"), "neu");
-
-  // The name's own case is kept, the extension is the program's.
-  EXPECT_TRUE(MakeBackup("NOTIZ.TXT"));
-  EXPECT_EQ(Read("Notiz.BAK"), "notiz");
-  EXPECT_FALSE(fs::exists("Notiz.txt"));
-}
-
-TEST_F(DosNamesTest, MakeBackupLeavesBackupsAndMissingFilesAlone) {
-  Write("ALT.BAK", "alt");
+TEST_F(DosNamesTest, TheBackupNameKeepsTheNamesCaseAndAnExistingBackupsSpelling) {
+  Write("Brief.Bak", "alt");
+  Write("brief.bak", "älter");
   Write("plan.bak.txt", "plan");
-  EXPECT_TRUE(MakeBackup("alt.bak"));
-  EXPECT_TRUE(MakeBackup("plan.bak.txt"));
-  EXPECT_TRUE(MakeBackup("fehlt.txt"));
-  EXPECT_EQ(Read("ALT.BAK"), "alt");
-  EXPECT_EQ(Read("plan.bak.txt"), "plan");
-  EXPECT_FALSE(fs::exists("plan.bak.BAK"));
-  EXPECT_FALSE(fs::exists("fehlt.BAK"));
-
-  // Only the file's own name counts, not a directory on its path.
   fs::create_directory("Archiv.bak");
   Write("Archiv.bak/Text.txt", "text");
-  EXPECT_TRUE(MakeBackup("archiv.bak/text.txt"));
-  EXPECT_EQ(Read("Archiv.bak/Text.BAK"), "text");
-}
-
-TEST_F(DosNamesTest, MakeBackupReportsAFailedRenameAndKeepsTheFile) {
-  // Fails for every user, root included: the backup's name is a directory
-  // that is not empty.
-  Write("Plan.txt", "plan");
-  fs::create_directory("Plan.BAK");
-  Write("Plan.BAK/inhalt", "x");
-  EXPECT_FALSE(MakeBackup("plan.txt"));
-  EXPECT_EQ(Read("Plan.txt"), "plan");
-  EXPECT_EQ(Read("Plan.BAK/inhalt"), "x");
+  const struct {
+    std::string name, backup;
+  } cases[] = {
+      {"brief.txt", "Brief.Bak"},  // the first spelling on disk
+      {"NOTIZ.TXT", "Notiz.BAK"},  // the name's own case, the program's extension
+      {"alt.bak", ""},             // a backup gets no backup of itself
+      {"plan.bak.txt", ""},
+      {"archiv.bak/text.txt", "Archiv.bak/Text.BAK"},  // only the file's own name counts
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupName(c.name), c.backup) << c.name;
+  EXPECT_EQ(OtherSpellings("Brief.Bak"), std::vector<std::string>{"brief.bak"});
+  EXPECT_EQ(OtherSpellings("briefe"), std::vector<std::string>{});  // a directory is no spelling
 }
 
 TEST_F(DosNamesTest, DeleteFileFindsTheFileAndLeavesDirectories) {
