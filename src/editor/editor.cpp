@@ -15,7 +15,7 @@ Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget, platform::Files& file
 
 void Editor::ClearText() {
   store.Clear();
-  restoreBuffer = std::string(1, char(255));
+  restoreBuffer.reset();
   previousCursorLine = 0;
 }
 
@@ -25,9 +25,9 @@ std::string Editor::HomeFile(const std::string& name) const {
   return start + (start.back() == '/' ? "" : "/") + name;
 }
 
-std::string Editor::SelectFile(const std::string& mask) {
+std::optional<std::string> Editor::SelectFile(const std::string& mask) {
   ui.fileBox.allowDriveChange = allowDriveChange;
-  std::string name = ui::SelectFile(ui, mask);
+  std::optional<std::string> name = ui::SelectFile(ui, mask);
   ui.fileBox.allowDriveChange = false;
   return name;
 }
@@ -70,7 +70,7 @@ int Editor::Ask(const std::string& question) {
 
 bool Editor::Input(const std::string& prompt, int width, std::string& value, int maxLength) {
   ui.dialogs.inputBox.Ask(prompt, std::string(std::size_t(width), 'X'), value, maxLength);
-  return ui.lastExit != 1;
+  return ui.lastExit != ui::LastExit::Cancelled;
 }
 
 void Editor::ShowWait() {

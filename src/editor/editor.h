@@ -41,7 +41,9 @@ struct Editor {
   int perforation = 6;
 
   // Editor loop.
-  std::string restoreBuffer = std::string(1, char(255));  // 255: nothing saved
+  // The cursor line as it was when the cursor came to it (^Q L); nothing until
+  // the editor has shown a line.
+  std::optional<std::string> restoreBuffer;
   int previousCursorLine = 0;
   // F5 and ^K A; the ASCII table's current character, one value with it.
   char& fillChar = ui.pickers.asciiChar;
@@ -95,8 +97,8 @@ struct Editor {
   void HideWindow();
 
   // File selection and menus of the interface layer.
-  std::string SelectFile(const std::string& mask);  // "\x1b" when cancelled
-  std::string SelectAnyFile() { return SelectFile("*.*"); }
+  std::optional<std::string> SelectFile(const std::string& mask);  // nothing when cancelled
+  std::optional<std::string> SelectAnyFile() { return SelectFile("*.*"); }
   void RestoreStartDirectory();
   std::string FileBoxHint() const;
   bool allowDriveChange = false;

@@ -179,23 +179,22 @@ void PageDown(Editor& ed) {
 }
 
 void StartTextModule(Editor& ed) {
-  std::string name = ed.SelectAnyFile();
+  std::optional<std::string> name = ed.SelectAnyFile();
   RedrawTextArea(ed);
-  if (name == "\x1b" || !platform::FileExists(name)) {
+  if (!name || !platform::FileExists(*name)) {
     ed.RestoreStartDirectory();
     return;
   }
   ed.textModule.reset();
   platform::File file;
-  if (ed.files.Open(platform::NativePath(name), platform::OpenOptions::ForReading(), file) == 0)
+  if (ed.files.Open(platform::NativePath(*name), platform::OpenOptions::ForReading(), file) == 0)
     ed.textModule.emplace(std::move(file));
   ed.RestoreStartDirectory();
 }
 
 void PickListLoad(Editor& ed) {
   UnsavedChangesWarning(ed);
-  std::string name = ChooseFromPickList(ed);
-  if (name != "\x1b") LoadText(ed, name);
+  if (std::optional<std::string> name = ChooseFromPickList(ed)) LoadText(ed, *name);
   DrawKeyLine(ed);
 }
 
@@ -487,8 +486,7 @@ void FindWithPrompt(Editor& ed) {
 }
 
 void RestoreLine(Editor& ed) {
-  if (ed.restoreBuffer != std::string(1, char(255)))
-    ed.store.Put(ed.state.cursorLine, ed.restoreBuffer);
+  if (ed.restoreBuffer) ed.store.Put(ed.state.cursorLine, *ed.restoreBuffer);
 }
 
 void TextBegin(Editor& ed) {

@@ -157,7 +157,7 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
           // Esc chooses this item too, but only returns to the editor.
           {"Quit          Alt-X",
            [&ed, &m] {
-             if (ed.ui.lastExit != 1) m.quit = true;
+             if (ed.ui.lastExit != ui::LastExit::Cancelled) m.quit = true;
            },
            {1, 16}},
       },

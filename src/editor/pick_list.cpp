@@ -114,12 +114,11 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   WritePickList(list, file, ed.files);
 }
 
-std::string ChooseFromPickList(Editor& ed) {
-  const std::string cancel(1, char(27));
+std::optional<std::string> ChooseFromPickList(Editor& ed) {
   const std::string file = ed.HomeFile(kPickListFile);
   if (!platform::FileExists(file)) {
     ed.Tell("Keine Pick-Liste gefunden!");
-    return cancel;
+    return std::nullopt;
   }
   PickList list = ReadPickList(file, ed.files);
   std::string items;
@@ -143,7 +142,7 @@ std::string ChooseFromPickList(Editor& ed) {
     const PickEntry& e = list[std::size_t(entryOfItem[std::size_t(choice - 1)])];
     if (platform::FileExists(e.name)) return e.name;
   }
-  return cancel;
+  return std::nullopt;
 }
 
 }  // namespace editor

@@ -16,6 +16,7 @@
 // entries; a shorter file is read only as far as it goes.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "editor/editor.h"
@@ -50,7 +51,7 @@ enum class PickMode { Load, Save };
 // Moves the document to the top; on load its editing state comes back, on
 // save the current state is stored (a new entry asks for its text).
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode);
-// The list as a menu; the chosen document's full name, or "\x1b".
-std::string ChooseFromPickList(Editor& ed);
+// The list as a menu; the chosen document's full name, or nothing.
+std::optional<std::string> ChooseFromPickList(Editor& ed);
 
 }  // namespace editor

@@ -16,7 +16,6 @@ namespace editor {
 
 namespace {
 
-constexpr char kCancel = 27;
 constexpr int kRecoveryCopies = 99;
 
 std::string Shown(const std::string& name) {
@@ -27,19 +26,20 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("?*") != std::string::npos;
 }
 
-// Asks for a name, then lets the file box resolve a wildcard. "\x1b" when the
+// Asks for a name, then lets the file box resolve a wildcard. Nothing when the
 // user cancelled; a file that is not there is reported (" nicht gefunden!")
 // and sets `missing`.
-std::string AskForFile(Editor& ed, const std::string& prompt, std::string& pattern, bool& missing) {
+std::optional<std::string> AskForFile(Editor& ed, const std::string& prompt, std::string& pattern,
+                                      bool& missing) {
   missing = false;
   std::string entry = pattern;
-  if (!ed.Input(prompt, 60, entry, 60)) return std::string(1, kCancel);
+  if (!ed.Input(prompt, 60, entry, 60)) return std::nullopt;
   pattern = entry;
   if (ui::StripChar(entry, 'B', ' ').empty()) entry = "*.TXT";
   entry = ui::StripChar(entry, 'B', ' ');
   ed.allowDriveChange = true;
   ed.PushMessage(ed.FileBoxHint());
-  std::string name = entry;
+  std::optional<std::string> name = entry;
   if (HasWildcard(entry)) {
     std::string dir = platform::DirectoryPart(entry);
     if (!dir.empty() && !platform::ChangeDirectory(dir)) {
@@ -47,16 +47,16 @@ std::string AskForFile(Editor& ed, const std::string& prompt, std::string& patte
       ed.allowDriveChange = false;
       ed.Tell(Shown(entry) + " nicht gefunden!");
       missing = true;
-      return std::string(1, kCancel);
+      return std::nullopt;
     }
     name = ed.SelectFile(platform::FileNamePart(entry));
   }
   ed.PopMessage();
   ed.allowDriveChange = false;
-  if (name != std::string(1, kCancel) && !platform::PathExists(name)) {
-    ed.Tell(Shown(name) + " nicht gefunden!");
+  if (name && !platform::PathExists(*name)) {
+    ed.Tell(Shown(*name) + " nicht gefunden!");
     missing = true;
-    return std::string(1, kCancel);
+    return std::nullopt;
   }
   return name;
 }
@@ -248,24 +248,25 @@ void LoadText(Editor& ed, const std::string& name) {
 
 void LoadTextWithPrompt(Editor& ed) {
   bool missing = false;
-  std::string name = AskForFile(ed, "Text laden", ed.loadPattern, missing);
-  if (name == std::string(1, kCancel)) {
+  std::optional<std::string> name = AskForFile(ed, "Text laden", ed.loadPattern, missing);
+  if (!name) {
     ed.RestoreStartDirectory();
     return;
   }
-  LoadText(ed, name);
+  LoadText(ed, *name);
 }
 
 void LoadBlock(Editor& ed) {
   auto& st = ed.state;
   if (ed.blockPatternCancelled) ed.blockPattern.clear();
   bool missing = false;
-  std::string name = AskForFile(ed, "Block laden", ed.blockPattern, missing);
+  const std::optional<std::string> chosen = AskForFile(ed, "Block laden", ed.blockPattern, missing);
   // Only a cancel empties the field next time; a name not found stays in it.
-  ed.blockPatternCancelled = name == std::string(1, kCancel) && !missing;
+  ed.blockPatternCancelled = !chosen && !missing;
+  const std::string name = chosen.value_or(std::string());
   platform::File file;
   int error = 0;
-  if (name == std::string(1, kCancel)) {
+  if (!chosen) {
   } else if (!OpenText(ed, name, file, error)) {
     if (error == ENOENT || error == ENOTDIR) ed.Tell(Shown(name) + " nicht gefunden!");
   } else {

@@ -111,7 +111,7 @@ void ButtonBar::Draw() {
 int ButtonBar::Run() {
   const int count = ButtonCount();
   if (count == 0) {
-    ui_.lastExit = 1;
+    ui_.lastExit = LastExit::Cancelled;
     chosenLetter = ' ';
     return 0;
   }
@@ -137,17 +137,17 @@ int ButtonBar::Run() {
       case key::kEnter:
       case key::kMouseLeftButton:
       case key::kDown:
-        ui_.lastExit = 0;
+        ui_.lastExit = LastExit::Accepted;
         done = true;
         break;
       case key::kEsc:
       case key::kMouseRightButton:
       case key::kF10:
-        ui_.lastExit = 1;
+        ui_.lastExit = LastExit::Cancelled;
         done = true;
         break;
       case key::kUp:
-        ui_.lastExit = 2;
+        ui_.lastExit = LastExit::Up;
         done = true;
         break;
       default:
@@ -158,7 +158,7 @@ int ButtonBar::Run() {
             if (buttonTexts[std::size_t(i - 1)][0] == letter) match = i;
           if (match != 0) {
             currentButton = match;
-            ui_.lastExit = 0;
+            ui_.lastExit = LastExit::Accepted;
             done = true;
           } else {
             ui_.keyboard.ClickSound();

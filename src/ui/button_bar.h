@@ -33,9 +33,9 @@ class ButtonBar {
   // Column where button i (1-based) starts.
   int ButtonColumn(int i) const;
 
-  // Lets the user choose; returns the button (1-based). LastExit: 0 chosen
-  // (Enter, left button, Down, hot letter), 1 cancelled (Esc, right button,
-  // F10), 2 Up. Esc and Up return the highlighted button.
+  // Lets the user choose; returns the button (1-based). LastExit: Accepted
+  // (Enter, left button, Down, hot letter), Cancelled (Esc, right button,
+  // F10), Up. Esc and Up return the highlighted button.
   int Run();
   // Runs and returns the hot letter of the chosen button.
   char RunForLetter();

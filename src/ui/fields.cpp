@@ -165,7 +165,7 @@ void MaskedField::Run() {
   Draw();
   cursor_ = first_;
   screen.CursorHalf();
-  ui_.lastExit = 0;
+  ui_.lastExit = LastExit::Accepted;
   const bool& autoExit = ui_.textArea.autoExitWhenFull;
   const bool& mouseLeaves = ui_.textArea.mouseLeavesField;
 
@@ -197,19 +197,19 @@ void MaskedField::Run() {
           break;
         case key::kEsc:
         case key::kMouseRightButton:
-          ui_.lastExit = 1;
+          ui_.lastExit = LastExit::Cancelled;
           break;
         case key::kUp:
-          ui_.lastExit = 2;
+          ui_.lastExit = LastExit::Up;
           break;
         case key::kMouseUp:
-          if (mouseLeaves) ui_.lastExit = 2;
+          if (mouseLeaves) ui_.lastExit = LastExit::Up;
           break;
         case key::kDown:
-          ui_.lastExit = 3;
+          ui_.lastExit = LastExit::Down;
           break;
         case key::kMouseDown:
-          if (mouseLeaves) ui_.lastExit = 3;
+          if (mouseLeaves) ui_.lastExit = LastExit::Down;
           break;
         case key::kLeft:
         case key::kMouseLeft:
@@ -233,14 +233,14 @@ void MaskedField::Run() {
           break;
         case key::kEnter:
         case key::kMouseLeftButton:
-          ui_.lastExit = 0;
+          ui_.lastExit = LastExit::Accepted;
           break;
         default:
           accepted = false;
       }
       if (accepted) {
         Draw();
-        if (k == key::kEnter || k == key::kMouseLeftButton || ui_.lastExit != 0) break;
+        if (k == key::kEnter || k == key::kMouseLeftButton || ui_.lastExit != LastExit::Accepted) break;
         continue;
       }
     }
@@ -351,7 +351,7 @@ void ShowNumber(Ui& ui, int col, int row, int32_t n, int digits) {
 
 void EditField(Ui& ui, std::string_view mask, std::string& value, int maxLength) {
   if (mask.empty()) {
-    ui.lastExit = 0;
+    ui.lastExit = LastExit::Accepted;
     return;
   }
   if (IsFreeText(mask)) {

@@ -28,7 +28,7 @@ struct FieldState {
 };
 
 // Edits the value at the text cursor under the mask; sets ui.lastExit
-// (0 accepted, 1 Esc, 2 Up, 3 Down). Trailing blanks, commas and full stops
+// (Accepted, Cancelled by Esc, Up, Down). Trailing blanks, commas and full stops
 // are removed from the result, which holds at most maxLength characters.
 void EditField(Ui& ui, std::string_view mask, std::string& value, int maxLength);
 // The answer to an empty field (at most 80 characters).

@@ -20,7 +20,6 @@ constexpr Layout kNarrow{30, 3, 45, 23, 1, 19};
 constexpr int kCellWidth = 14;
 constexpr std::size_t kMaxPrefix = 12;
 constexpr std::size_t kMaxMask = 14;
-constexpr char kEsc = '\x1b';
 // The current entry: white on black, as the menus show it.
 constexpr int kSelectedFg = 15, kSelectedBg = 0;
 
@@ -76,7 +75,7 @@ std::string LastComponent(const std::string& dir) {
 class FileBox {
  public:
   FileBox(Ui& ui, std::string_view mask) : ui_(ui), state_(ui.fileBox), mask_(mask) {}
-  std::string Run();
+  std::optional<std::string> Run();
 
  private:
   enum class Outcome { None, File, Directory, Relayout, Cancel };
@@ -355,7 +354,7 @@ FileBox::Outcome FileBox::HandleKey(KeyCode k, bool literal) {
   return Outcome::None;
 }
 
-std::string FileBox::Run() {
+std::optional<std::string> FileBox::Run() {
   for (;;) {
     if (!ReadDirectory()) Unreadable();
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
@@ -377,7 +376,7 @@ std::string FileBox::Run() {
       case Outcome::File:
         return chosen_;
       case Outcome::Cancel:
-        return std::string(1, kEsc);
+        return std::nullopt;
       case Outcome::Relayout:
         state_.wideLayout = !state_.wideLayout;
         break;
@@ -397,17 +396,17 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return Glob(maskBase, base) && Glob(maskExt, ext);
 }
 
-std::string SelectFile(Ui& ui, std::string_view mask) {
+std::optional<std::string> SelectFile(Ui& ui, std::string_view mask) {
   platform::MemoryBudget& budget = ui.screen.Budget();
   if (budget.LargestFreeBlock() < FileBoxState::kNeededFree) {
     ui.dialogs.messageBox.Tell("Nicht genug freier Speicher!");
-    return std::string(1, kEsc);
+    return std::nullopt;
   }
   platform::BudgetCharge list(budget, FileBoxState::kListBytes);
   return FileBox(ui, mask.substr(0, std::min(mask.size(), kMaxMask))).Run();
 }
 
-std::string SelectAnyFile(Ui& ui) {
+std::optional<std::string> SelectAnyFile(Ui& ui) {
   return SelectFile(ui, "*.*");
 }
 

@@ -10,6 +10,7 @@
 // Drive letters stand for places of the one Linux tree: Ctrl-C the root,
 // Ctrl-H the home directory, further letters the mounted media.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,12 @@ struct FileBoxState {
   static constexpr std::size_t kNeededFree = 60000;
 };
 
-// The chosen file's name (without directory), or the one byte 27 when the
-// user cancelled or no file could be chosen. The mask is cut to 14 characters
+// The chosen file's name (without directory), or nothing when the user
+// cancelled or no file could be chosen. The mask is cut to 14 characters
 // and matched without regard to case, as DOS did. Names on disk longer than
 // the list shows are shortened on screen; the result is always the real name.
-std::string SelectFile(Ui& ui, std::string_view mask);
-std::string SelectAnyFile(Ui& ui);
+std::optional<std::string> SelectFile(Ui& ui, std::string_view mask);
+std::optional<std::string> SelectAnyFile(Ui& ui);
 void RestoreStartDirectory(Ui& ui);
 // The status-line text callers show while the box is open.
 std::string FileBoxHint();

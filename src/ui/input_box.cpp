@@ -47,7 +47,7 @@ void InputBox::Ask(std::string_view prompt, std::string_view fieldMask, std::str
   } restore{ta, mouseLeaves};
 
   EditField(ui_, mask, value, maxLength);
-  if (ui_.lastExit == 1) value = before;
+  if (ui_.lastExit == LastExit::Cancelled) value = before;
   Hide();
   RestoreFieldColours(ui_);
 }

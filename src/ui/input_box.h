@@ -22,7 +22,7 @@ class InputBox : public MessageBox {
 
   // Shows the prompt (a non-empty prompt replaces the lines) and edits the
   // value under the mask (a non-empty mask replaces the box's mask). Esc
-  // gives the value back exactly as it was, with LastExit 1.
+  // gives the value back exactly as it was, with LastExit Cancelled.
   void Ask(std::string_view prompt, std::string_view fieldMask, std::string& value, int maxLength);
   // The answer to an empty field (at most 255 characters).
   std::string AskNew(std::string_view prompt, std::string_view fieldMask);

@@ -194,7 +194,7 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
         choice = n;
         k = 0;
         DrawFrame(box, 1, title);
-        ui_.lastExit = 0;
+        ui_.lastExit = LastExit::Accepted;
       }
     }
     const std::size_t hot = k == 0 ? std::string::npos : box.hotLetters.find(char(k));
@@ -207,7 +207,8 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
     if (!pressStartsMove && (Contains(menuExitKeys, k) || hot != std::string::npos)) {
       DrawFrame(box, 1, title);
       menuRunning = false;
-      ui_.lastExit = (k == key::kEsc || k == key::kMouseRightButton) ? 1 : 0;
+      ui_.lastExit = (k == key::kEsc || k == key::kMouseRightButton) ? LastExit::Cancelled
+                                                                     : LastExit::Accepted;
     }
     if (bothHeld) {
       if (!IsMouseMovement(k)) {

@@ -77,7 +77,8 @@ class Menus {
   // kMaxListLength characters are read). A choice of 0 opens a new menu at
   // (x, y); any other choice re-activates the menu already on screen with
   // that item current. On return choice is the item (1..n), x and y the
-  // box's place, LastExit 0 for a choice and 1 for Esc or the right button.
+  // box's place, LastExit Accepted for a choice, Cancelled for Esc or the right
+  // button.
   // Title: "L,", "M," or "R," in front place it left, centred or right.
   // A malformed list ends the program with "#0!", an eighth nested menu
   // with "MaxMenu!".

@@ -31,8 +31,8 @@ int QuestionBox::Ask(std::string_view text) {
 int QuestionBox::AskFromFirst(std::string_view text) {
   buttons.SetCurrent(1);
   int answer = Ask(text);
-  if (ui_.lastExit == 1) answer = 3;
-  if (answer == 3) ui_.lastExit = 1;
+  if (ui_.lastExit == LastExit::Cancelled) answer = 3;
+  if (answer == 3) ui_.lastExit = LastExit::Cancelled;
   return answer;
 }
 

@@ -20,7 +20,7 @@ class QuestionBox : public MessageBox {
   // tells how the buttons were left.
   int Ask(std::string_view text = {});
   // Asks with the first button highlighted. Cancelling (Esc, right button,
-  // F10) gives 3, and 3 always comes with LastExit 1: for the yes/no
+  // F10) gives 3, and 3 always comes with LastExit Cancelled: for the yes/no
   // questions 1 is "Ja", 2 "Nein", 3 "Zurück [ESC]".
   int AskFromFirst(std::string_view text = {});
 

@@ -75,7 +75,7 @@ class AreaEditor {
   int Limit(int l) const {
     return st_.scrollMode ? std::clamp(st_.lineLimit[std::size_t(l)], 1, kLen) : Width(st_);
   }
-  bool Finished() const { return ended_ || ui_.lastExit != 0; }
+  bool Finished() const { return ended_ || ui_.lastExit != LastExit::Accepted; }
 
   void Redraw();
   void BlockHook(KeyCode code) {
@@ -142,8 +142,8 @@ void AreaEditor::Run() {
   Redraw();
 
   column_ = 1;
-  line_ = (ui_.lastExit == 2 && st_.startOnLastLineWhenBack) ? Height(st_) : 1;
-  ui_.lastExit = 0;
+  line_ = (ui_.lastExit == LastExit::Up && st_.startOnLastLineWhenBack) ? Height(st_) : 1;
+  ui_.lastExit = LastExit::Accepted;
   st_.scrollOffset = 1;
   ShowCursorShape();
 
@@ -264,7 +264,7 @@ void AreaEditor::Command(KeyCode k) {
     case key::kEsc:
     case key::kMouseRightButton:
     case key::kF10:
-      ui_.lastExit = 1;
+      ui_.lastExit = LastExit::Cancelled;
       break;
     case key::kMouseDown:
       if (st_.mouseLeavesField) Down();
@@ -330,7 +330,7 @@ void AreaEditor::Command(KeyCode k) {
 
 void AreaEditor::Up() {
   if (line_ == 1) {
-    if (st_.leaveAtEdges) ui_.lastExit = 2;
+    if (st_.leaveAtEdges) ui_.lastExit = LastExit::Up;
   } else {
     --line_;
   }
@@ -338,7 +338,7 @@ void AreaEditor::Up() {
 
 void AreaEditor::Down() {
   if (line_ >= Height(st_)) {
-    if (st_.leaveAtEdges) ui_.lastExit = 3;
+    if (st_.leaveAtEdges) ui_.lastExit = LastExit::Down;
   } else {
     ++line_;
   }

@@ -119,8 +119,8 @@ void RestoreSource(TextAreaState& state);
 // Writes the first `width` characters of each line of the area in the area
 // colours, relative to the current text window.
 void DrawEditArea(Ui& ui);
-// Runs an edit of the area; sets ui.lastExit (0 ended normally, 1 Esc,
-// 2 left upward, 3 left downward).
+// Runs an edit of the area; sets ui.lastExit (Accepted: ended normally,
+// Cancelled: Esc, Up/Down: left upward/downward).
 void EditTextArea(Ui& ui);
 
 }  // namespace ui

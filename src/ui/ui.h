@@ -17,6 +17,15 @@
 
 namespace ui {
 
+// How the last menu, field, button bar, text area or input box was left;
+// callers read it right after the call.
+enum class LastExit : uint8_t {
+  Accepted,   // Enter, a choice, a hot letter
+  Cancelled,  // Esc or the right mouse button
+  Up,         // left upward (to the previous field of a form)
+  Down,       // left downward (to the next field)
+};
+
 struct Ui {
   Ui(platform::Terminal& terminal, platform::MemoryBudget& budget)
       : screen(terminal, budget),
@@ -33,9 +42,7 @@ struct Ui {
   Screen screen;
   Keyboard keyboard;
   Colours colours;
-  // How the last menu, field, button bar, text area or input box was left:
-  // 0 accepted, 1 cancelled, 2 left upward, 3 left downward.
-  uint8_t lastExit = 0;
+  LastExit lastExit = LastExit::Accepted;
   TextAreaState textArea;
   ChoiceListState choiceList;
   FieldState fields;

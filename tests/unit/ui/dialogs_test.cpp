@@ -53,21 +53,28 @@ TEST(QuestionBox, AskFromFirstAnswers) {
   struct Case {
     const char* name;
     std::vector<Input> inputs;
-    int answer, lastExit, clicks;
+    int answer;
+    ui::LastExit lastExit;
+    int clicks;
   };
+  using enum ui::LastExit;
   const Case cases[] = {
-      {"n answers Nein at once", {T("n")}, 2, 0, 0},
-      {"upper case too", {T("J")}, 1, 0, 0},
-      {"x clicks and changes nothing", {T("x"), K(key::kEnter)}, 1, 0, 1},
-      {"Esc on Ja gives Zurueck", {K(key::kEsc)}, 3, 1, 0},
-      {"Esc on Nein gives Zurueck", {K(key::kRight), K(key::kEsc)}, 3, 1, 0},
-      {"F10 cancels", {K(key::kF10)}, 3, 1, 0},
-      {"right button cancels", {{Input::RightClick}}, 3, 1, 0},
-      {"left button takes the highlight", {K(key::kRight), {Input::LeftClick}}, 2, 0, 0},
-      {"Zurueck chosen means cancelled", {K(key::kLeft), K(key::kEnter)}, 3, 1, 0},
-      {"Tab wraps round", {K(key::kTab), K(key::kTab), K(key::kTab), K(key::kEnter)}, 1, 0, 0},
-      {"Down accepts", {K(key::kRight), K(key::kDown)}, 2, 0, 0},
-      {"Up leaves upward", {K(key::kRight), K(key::kUp)}, 2, 2, 0},
+      {"n answers Nein at once", {T("n")}, 2, Accepted, 0},
+      {"upper case too", {T("J")}, 1, Accepted, 0},
+      {"x clicks and changes nothing", {T("x"), K(key::kEnter)}, 1, Accepted, 1},
+      {"Esc on Ja gives Zurueck", {K(key::kEsc)}, 3, Cancelled, 0},
+      {"Esc on Nein gives Zurueck", {K(key::kRight), K(key::kEsc)}, 3, Cancelled, 0},
+      {"F10 cancels", {K(key::kF10)}, 3, Cancelled, 0},
+      {"right button cancels", {{Input::RightClick}}, 3, Cancelled, 0},
+      {"left button takes the highlight", {K(key::kRight), {Input::LeftClick}}, 2, Accepted, 0},
+      {"Zurueck chosen means cancelled", {K(key::kLeft), K(key::kEnter)}, 3, Cancelled, 0},
+      {"Tab wraps round",
+       {K(key::kTab), K(key::kTab), K(key::kTab), K(key::kEnter)},
+       1,
+       Accepted,
+       0},
+      {"Down accepts", {K(key::kRight), K(key::kDown)}, 2, Accepted, 0},
+      {"Up leaves upward", {K(key::kRight), K(key::kUp)}, 2, Up, 0},
   };
   for (const Case& c : cases) {
     test::HeadlessUi h;
@@ -111,7 +118,7 @@ TEST(QuestionBox, AskKeepsTheHighlightedButton) {
   EXPECT_EQ(q.Ask("Eins?"), 2);
   h.terminal.PushKey(key::kEsc);
   EXPECT_EQ(q.Ask("Zwei?"), 2);  // plain Ask: Esc returns the highlight
-  EXPECT_EQ(h.ui.lastExit, 1);
+  EXPECT_EQ(h.ui.lastExit, ui::LastExit::Cancelled);
 }
 
 // --- Button bar ---------------------------------------------------------------
@@ -140,7 +147,7 @@ TEST(ButtonBar, MovingTheHighlight) {
     Push(h.terminal, c.inputs);
     h.terminal.PushKey(key::kEsc);
     EXPECT_EQ(bar.Run(), c.result) << c.name;
-    EXPECT_EQ(h.ui.lastExit, 1) << c.name;  // Esc returns the highlight
+    EXPECT_EQ(h.ui.lastExit, ui::LastExit::Cancelled) << c.name;  // Esc returns the highlight
     EXPECT_EQ(h.terminal.Bells(), 0) << c.name;
   }
 }
@@ -163,7 +170,7 @@ TEST(ButtonBar, RunForLetterGivesTheHotLetter) {
     Push(h.terminal, c.inputs);
     EXPECT_EQ(bar.RunForLetter(), c.letter);
     EXPECT_EQ(bar.currentButton, c.current);
-    EXPECT_EQ(h.ui.lastExit, 0);
+    EXPECT_EQ(h.ui.lastExit, ui::LastExit::Accepted);
   }
 }
 

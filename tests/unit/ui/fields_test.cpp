@@ -69,7 +69,7 @@ TEST_F(Field, LettersAndDigitsMask) {
   ASSERT_TRUE(Edit("NNNNNNNN", value));
   EXPECT_EQ(value, "LQ");
   EXPECT_EQ(h.terminal.Bells(), 1);
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
 
   // Backspace with the cursor on the Q removes it.
   Script({C(key::kRight), C(key::kBackspace), C(key::kEnter)});
@@ -93,7 +93,7 @@ TEST_F(Field, AutoExitWhenFullEndsOnTheLastPosition) {
   Script({T("12")});
   ASSERT_TRUE(Edit("99", value));
   EXPECT_EQ(value, "12");
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
 }
 
 TEST_F(Field, DecimalMaskAlignsOnTheComma) {
@@ -212,19 +212,20 @@ TEST_F(Field, WaysOut) {
     const char* name;
     std::vector<ui::KeyCode> keys;
     bool mouseLeaves;
-    int lastExit;
+    ui::LastExit lastExit;
   };
+  using enum ui::LastExit;
   const std::vector<Case> cases = {
-      {"Enter", {key::kEnter}, true, 0},
-      {"left button", {key::kMouseLeftButton}, true, 0},
-      {"Esc", {key::kEsc}, true, 1},
-      {"right button", {key::kMouseRightButton}, true, 1},
-      {"Up", {key::kUp}, true, 2},
-      {"Down", {key::kDown}, true, 3},
-      {"mouse up", {key::kMouseUp}, true, 2},
-      {"mouse down", {key::kMouseDown}, true, 3},
-      {"mouse up stays", {key::kMouseUp, key::kEnter}, false, 0},
-      {"Up even when the mouse stays", {key::kUp}, false, 2},
+      {"Enter", {key::kEnter}, true, Accepted},
+      {"left button", {key::kMouseLeftButton}, true, Accepted},
+      {"Esc", {key::kEsc}, true, Cancelled},
+      {"right button", {key::kMouseRightButton}, true, Cancelled},
+      {"Up", {key::kUp}, true, Up},
+      {"Down", {key::kDown}, true, Down},
+      {"mouse up", {key::kMouseUp}, true, Up},
+      {"mouse down", {key::kMouseDown}, true, Down},
+      {"mouse up stays", {key::kMouseUp, key::kEnter}, false, Accepted},
+      {"Up even when the mouse stays", {key::kUp}, false, Up},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

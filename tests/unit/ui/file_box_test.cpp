@@ -21,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = ui::key;
-const std::string kEsc(1, '\x1b');
+// What Select shows for a cancelled box.
+const std::string kCancelled = "<abgebrochen>";
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -52,7 +53,7 @@ class FileBox : public ::testing::Test {
   // Runs the box; the script's end shows as "<open>".
   std::string Select(const std::string& mask) {
     try {
-      return ui::SelectFile(h.ui, mask);
+      return ui::SelectFile(h.ui, mask).value_or(kCancelled);
     } catch (const platform::InputExhausted&) {
       return "<open>";
     }
@@ -169,9 +170,9 @@ TEST_F(FileBox, TabSwitchesTheLayoutAndTwiceComesBack) {
 TEST_F(FileBox, EscGivesTheOneByte27) {
   Touch("A.PRN");
   Keys({key::kEsc});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
   Keys({key::kMouseRightButton});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
   EXPECT_EQ(h.ui.screen.OpenWindows(), 0);
 }
 
@@ -181,7 +182,7 @@ TEST_F(FileBox, EnterOnAnEmptyListCancels) {
     return true;
   };
   Keys({key::kEnter});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
 }
 
 TEST_F(FileBox, UnreadableDirectoryKeepsTheBoxWhereItWas) {
@@ -215,7 +216,7 @@ TEST_F(FileBox, DirectoryGoneBeforeItIsChosen) {
   };
   Keys({key::kRight, key::kRight, key::kEnter, key::kEnter});
   h.terminal.PushKey(key::kEsc, false, 100);  // typed after the message is gone
-  EXPECT_EQ(Select("*.*"), kEsc);
+  EXPECT_EQ(Select("*.*"), kCancelled);
   EXPECT_EQ(Cwd(), Native(root_));
   EXPECT_EQ(h.terminal.Bells(), 1);
 }
@@ -226,7 +227,7 @@ TEST_F(FileBox, DirectoryWithoutReadPermission) {
   fs::permissions(root_ / "GESPERRT", fs::perms::owner_exec, fs::perm_options::replace);
   Keys({key::kRight, key::kRight, key::kEnter, key::kEnter});
   h.terminal.PushKey(key::kEsc, false, 100);
-  EXPECT_EQ(Select("*.*"), kEsc);
+  EXPECT_EQ(Select("*.*"), kCancelled);
   EXPECT_EQ(Cwd(), Native(root_));
   EXPECT_EQ(h.terminal.Bells(), 1);
   fs::permissions(root_ / "GESPERRT", fs::perms::owner_all, fs::perm_options::replace);
@@ -235,7 +236,7 @@ TEST_F(FileBox, DirectoryWithoutReadPermission) {
 TEST_F(FileBox, DriveLettersAreChangedOnlyWhenAllowed) {
   Touch("A.PRN");
   Keys({key::Ctrl('C'), key::kEsc});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
   EXPECT_EQ(Cwd(), Native(root_));
 
   h.ui.fileBox.allowDriveChange = true;
@@ -246,7 +247,7 @@ TEST_F(FileBox, DriveLettersAreChangedOnlyWhenAllowed) {
   EXPECT_EQ(Cwd(), Native(root_));
 
   Keys({key::Ctrl('C'), key::kEsc});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
   EXPECT_EQ(Cwd(), "/");
 
   Mkdir("heim");
@@ -254,7 +255,7 @@ TEST_F(FileBox, DriveLettersAreChangedOnlyWhenAllowed) {
   const std::string oldHome = home ? home : "";
   ::setenv("HOME", (root_ / "heim").c_str(), 1);
   Keys({key::Ctrl('H'), key::kEsc});
-  EXPECT_EQ(Select("*.PRN"), kEsc);
+  EXPECT_EQ(Select("*.PRN"), kCancelled);
   EXPECT_EQ(Cwd(), Native(root_ / "heim"));
   ::setenv("HOME", oldHome.c_str(), 1);
 }
@@ -317,7 +318,7 @@ TEST_F(FileBox, NotEnoughMemoryShowsAMessageAndNoBox) {
   EXPECT_THROW(ui::SelectFile(small.ui, "*.*"), platform::InputExhausted);
   EXPECT_NE(test::Row(small.ui.screen, 12).find("Nicht genug freier Speicher!"), std::string::npos);
   small.terminal.PushKey(key::kEnter);
-  EXPECT_EQ(ui::SelectFile(small.ui, "*.*"), kEsc);
+  EXPECT_EQ(ui::SelectFile(small.ui, "*.*"), std::nullopt);
 
   test::HeadlessUi enough(25, true, 60000);
   std::size_t used = 0;
@@ -327,7 +328,7 @@ TEST_F(FileBox, NotEnoughMemoryShowsAMessageAndNoBox) {
     return platform::ListDirectory(dir, out);
   };
   enough.terminal.PushKey(key::kEsc);
-  EXPECT_EQ(ui::SelectFile(enough.ui, "*.*"), kEsc);
+  EXPECT_EQ(ui::SelectFile(enough.ui, "*.*"), std::nullopt);
   EXPECT_GE(used, 45000u);
   EXPECT_EQ(enough.budget.Used(), 0u);
 }

@@ -39,7 +39,7 @@ TEST(InputBox, EscGivesTheValueBackExactly) {
     h.terminal.PushKey(key::kEsc);
     h.ui.dialogs.inputBox.Ask("Suchwort", mask, value, 80);
     EXPECT_EQ(value, "  Abc   xyz1234");
-    EXPECT_EQ(h.ui.lastExit, 1);
+    EXPECT_EQ(h.ui.lastExit, ui::LastExit::Cancelled);
     EXPECT_EQ(h.ui.screen.OpenWindows(), 0);
   }
 }
@@ -48,7 +48,7 @@ TEST(InputBox, AnswerIsTypedOnTheLastLine) {
   test::HeadlessUi h;
   h.terminal.PushText("Hallo\r");
   EXPECT_EQ(h.ui.dialogs.inputBox.AskNew("Suchwort", std::string(35, 'X')), "Hallo");
-  EXPECT_EQ(h.ui.lastExit, 0);
+  EXPECT_EQ(h.ui.lastExit, ui::LastExit::Accepted);
   EXPECT_EQ(h.ui.dialogs.inputBox.mask, std::string(35, 'X'));  // kept for the next call
 }
 
@@ -111,7 +111,7 @@ TEST(InputBox, MouseMovementDoesNotLeaveTheFieldAndSettingsComeBack) {
   std::string value;
   h.ui.dialogs.inputBox.Ask("Suchwort", "NNNN", value, 4);
   EXPECT_EQ(value, "ab");
-  EXPECT_EQ(h.ui.lastExit, 0);
+  EXPECT_EQ(h.ui.lastExit, ui::LastExit::Accepted);
   EXPECT_TRUE(h.ui.textArea.mouseLeavesField);
   EXPECT_EQ(h.ui.fields.foreground, 14);
   EXPECT_EQ(h.ui.fields.background, 1);
@@ -124,7 +124,7 @@ TEST(InputBox, UpLeavesWithTheEditedValue) {
   std::string value = "alt";
   h.ui.dialogs.inputBox.Ask("Code", "NNNNNN", value, 6);
   EXPECT_EQ(value, "neu");
-  EXPECT_EQ(h.ui.lastExit, 2);
+  EXPECT_EQ(h.ui.lastExit, ui::LastExit::Up);
 }
 
 }  // namespace

@@ -24,13 +24,14 @@ void FillBackground(ui::Screen& s) {
 }
 
 struct Outcome {
-  int choice, x, y, lastExit;
+  int choice, x, y;
+  ui::LastExit lastExit;
 };
 
 Outcome Pull(test::HeadlessUi& h, const std::vector<int>& keys, int x = 10, int y = 3,
              int choice = 0, std::string_view title = "M,[ Datei ]") {
   for (int k : keys) h.terminal.PushKey(uint8_t(k), k >= 32 && k < 127);
-  h.ui.lastExit = 9;
+  h.ui.lastExit = ui::LastExit(9);
   h.ui.menus.PullMenu(choice, x, y, title, kItems);
   return {choice, x, y, h.ui.lastExit};
 }
@@ -39,27 +40,29 @@ TEST(Menus, KeysChooseAndMoveTheHighlight) {
   struct Case {
     const char* name;
     std::vector<int> keys;
-    int choice, lastExit;
+    int choice;
+    ui::LastExit lastExit;
   };
+  using enum ui::LastExit;
   const Case cases[] = {
-      {"Enter takes the first", {key::kEnter}, 1, 0},
-      {"Esc gives the last item, cancelled", {key::kDown, key::kEsc}, 5, 1},
-      {"right button likewise", {key::kMouseRightButton}, 5, 1},
-      {"left button takes the highlight", {key::kDown, key::kMouseLeftButton}, 2, 0},
-      {"hot letter at once", {'E'}, 5, 0},
-      {"lower case works the same", {'l'}, 1, 0},
-      {"same hot letter: the first wins", {key::kEnd, 's'}, 2, 0},
-      {"no capital: the space bar", {' '}, 4, 0},
-      {"other letters do nothing", {'x', key::kEnter}, 1, 0},
-      {"Down on the last wraps", {key::kEnd, key::kDown, key::kEnter}, 1, 0},
-      {"Up on the first wraps", {key::kUp, key::kEnter}, 5, 0},
-      {"mouse down on the last stays", {key::kEnd, key::kMouseDown, key::kEnter}, 5, 0},
-      {"mouse down moves on", {key::kMouseDown, key::kEnter}, 2, 0},
-      {"mouse up on the first stays", {key::kMouseUp, key::kEnter}, 1, 0},
-      {"End moves without choosing", {key::kEnd, key::kUp, key::kEnter}, 4, 0},
-      {"PgDn likewise", {key::kPgDn, key::kUp, key::kEnter}, 4, 0},
-      {"Home to the first", {key::kDown, key::kDown, key::kHome, key::kEnter}, 1, 0},
-      {"PgUp to the first", {key::kDown, key::kPgUp, key::kEnter}, 1, 0},
+      {"Enter takes the first", {key::kEnter}, 1, Accepted},
+      {"Esc gives the last item, cancelled", {key::kDown, key::kEsc}, 5, Cancelled},
+      {"right button likewise", {key::kMouseRightButton}, 5, Cancelled},
+      {"left button takes the highlight", {key::kDown, key::kMouseLeftButton}, 2, Accepted},
+      {"hot letter at once", {'E'}, 5, Accepted},
+      {"lower case works the same", {'l'}, 1, Accepted},
+      {"same hot letter: the first wins", {key::kEnd, 's'}, 2, Accepted},
+      {"no capital: the space bar", {' '}, 4, Accepted},
+      {"other letters do nothing", {'x', key::kEnter}, 1, Accepted},
+      {"Down on the last wraps", {key::kEnd, key::kDown, key::kEnter}, 1, Accepted},
+      {"Up on the first wraps", {key::kUp, key::kEnter}, 5, Accepted},
+      {"mouse down on the last stays", {key::kEnd, key::kMouseDown, key::kEnter}, 5, Accepted},
+      {"mouse down moves on", {key::kMouseDown, key::kEnter}, 2, Accepted},
+      {"mouse up on the first stays", {key::kMouseUp, key::kEnter}, 1, Accepted},
+      {"End moves without choosing", {key::kEnd, key::kUp, key::kEnter}, 4, Accepted},
+      {"PgDn likewise", {key::kPgDn, key::kUp, key::kEnter}, 4, Accepted},
+      {"Home to the first", {key::kDown, key::kDown, key::kHome, key::kEnter}, 1, Accepted},
+      {"PgUp to the first", {key::kDown, key::kPgUp, key::kEnter}, 1, Accepted},
   };
   for (const Case& c : cases) {
     test::HeadlessUi h;
@@ -201,7 +204,7 @@ TEST(Menus, BothMouseButtonsHeldPushTheBox) {
   EXPECT_EQ(r.x, 10);
   EXPECT_EQ(r.y, 4);
   EXPECT_EQ(r.choice, 2);
-  EXPECT_EQ(r.lastExit, 0);
+  EXPECT_EQ(r.lastExit, ui::LastExit::Accepted);
   EXPECT_EQ(t.PendingEvents(), 0u);
 }
 
@@ -257,7 +260,7 @@ TEST(Menus, KeyHookMayChangeTheKeyOrEndTheMenu) {
 
   r = Pull(h, {key::kDown, key::AltLetter('X')});  // Pull leaves 9 in lastExit before
   EXPECT_EQ(r.choice, 5);
-  EXPECT_EQ(r.lastExit, 0);  // chosen, not cancelled
+  EXPECT_EQ(r.lastExit, ui::LastExit::Accepted);  // chosen, not cancelled
   EXPECT_EQ(h.ui.menus.menuRunning, false);
 }
 

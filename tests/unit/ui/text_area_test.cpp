@@ -60,7 +60,7 @@ TEST_F(TextArea, OneRowOfFourEndsOnEnterAndTheFifthCharacterReplacesTheFourth) {
   Type("abcde\r");
   ASSERT_TRUE(Edit());
   EXPECT_EQ(Line(1), "abce");
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
   EXPECT_EQ(test::Row(ui.screen, 1).substr(0, 4), "abce");
 }
 
@@ -181,7 +181,7 @@ TEST_F(TextArea, PickedControlCharacterIsTypedNotObeyed) {
   Press({{key::Ctrl('A')}, {key::kEsc}});
   ASSERT_TRUE(Edit());
   EXPECT_EQ(Line(1), "\x1b");
-  EXPECT_EQ(ui.lastExit, 1);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Cancelled);
 }
 
 TEST_F(TextArea, InsTogglesTheCursorShapeAndTheModeStays) {
@@ -211,7 +211,7 @@ TEST_F(TextArea, LeavingUpwardAndComingBackOnTheLastLine) {
   st.leaveAtEdges = true;
   Press({{key::kUp}});
   ASSERT_TRUE(Edit());
-  EXPECT_EQ(ui.lastExit, 2);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Up);
 
   // Without the setting the next edit starts on line 1 ...
   Type("a");
@@ -227,7 +227,7 @@ TEST_F(TextArea, LeavingUpwardAndComingBackOnTheLastLine) {
   Press({{key::kDown}});
   ASSERT_TRUE(Edit());
   EXPECT_EQ(Line(3), "z");
-  EXPECT_EQ(ui.lastExit, 3);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Down);
 }
 
 TEST_F(TextArea, UpAndDownStayInsideWithoutLeaveAtEdges) {
@@ -235,7 +235,7 @@ TEST_F(TextArea, UpAndDownStayInsideWithoutLeaveAtEdges) {
   Press({{key::kUp}, {key::kDown}, {key::kDown}, {key::kDown}});
   EXPECT_FALSE(Edit());
   EXPECT_EQ(Ln(), 2);
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
 }
 
 TEST_F(TextArea, WordWrapCarriesTheWordToTheNextLine) {
@@ -263,7 +263,7 @@ TEST_F(TextArea, AutoExitWhenFullEndsOnTheLastCell) {
   Type("abc");
   ASSERT_TRUE(Edit());
   EXPECT_EQ(Line(1), "abc");
-  EXPECT_EQ(ui.lastExit, 0);
+  EXPECT_EQ(ui.lastExit, ui::LastExit::Accepted);
 }
 
 TEST_F(TextArea, LineCommands) {
