@@ -198,8 +198,8 @@ void EditCardFields(ui::Ui& ui, CardRecord& card, std::string_view fields) {
         continue;
       }
       if (!IsBlock(code)) ShowCardFields(ui, card, std::string_view(&fields[i], 1));
-      if (ui.lastExit == 1) break;
-      if (ui.lastExit == 2) {
+      if (ui.lastExit == ui::LastExit::Cancelled) break;
+      if (ui.lastExit == ui::LastExit::Up) {
         if (i > 0) --i;
       } else {
         ++i;

@@ -38,9 +38,9 @@ void DrawCardLabels(ui::Ui& ui);
 // Shows the groups of the list in list order.
 void ShowCardFields(ui::Ui& ui, const CardRecord& card, std::string_view fields);
 // Edits the groups of the list one after another; changes go straight into
-// `card`. After each group: Esc (LastExit 1) ends the edit at once, keeping
-// what was typed; Up (2) goes back to the previous group of the list (or
-// repeats the first); anything else goes on. The text-area settings of the
+// `card`. After each group: Esc (LastExit Cancelled) ends the edit at once,
+// keeping what was typed; leaving upward goes back to the previous group of
+// the list (or repeats the first); anything else goes on. The text-area settings of the
 // form apply while it runs: Enter on the last line ends a block, Up on the
 // first line and Down on the last leave it, no word wrap, no automatic exit
 // when the last cell is typed.

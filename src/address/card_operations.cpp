@@ -38,7 +38,7 @@ void NewCard(Module& m, bool mandatory) {
   ShowCard(m);
   for (;;) {
     EditCardFields(m.ui, m.currentCard, field_list::kAccessCode);
-    const bool escaped = m.ui.lastExit == 1;
+    const bool escaped = m.ui.lastExit == ui::LastExit::Cancelled;
     if (EmptyCode(m.currentCard) && !escaped) {
       Tell(m, "Sie müssen einen Zugriffscode angeben!"_cp);
       continue;
@@ -122,7 +122,7 @@ void DuplicateCard(Module& m) {
   ShowCard(m);
   ShowMessage(m, "Bitte geben Sie einen Zugriffscode für die Kopie an"_cp);
   EditCardFields(m.ui, m.currentCard, field_list::kAccessCode);
-  const bool escaped = m.ui.lastExit == 1;
+  const bool escaped = m.ui.lastExit == ui::LastExit::Cancelled;
   bool made = false;
   CardRecord existing;
   if (!EmptyCode(m.currentCard) && !escaped && !m.cards.Find(CodeOf(m.currentCard), existing)) {
@@ -146,7 +146,7 @@ void ChangeAccessCode(Module& m) {
   CardRecord existing;
   for (;;) {
     m.ui.dialogs.inputBox.Ask("Neuer Zugriffscode", kCodeMask, code, 37);
-    if (m.ui.lastExit == 1) break;
+    if (m.ui.lastExit == ui::LastExit::Cancelled) break;
     code = ui::TrimRight(code);
     if (code.empty()) {
       Tell(m, "Sie müssen einen Zugriffscode angeben!"_cp);
@@ -159,7 +159,7 @@ void ChangeAccessCode(Module& m) {
     break;
   }
   s.CursorOff();
-  if (m.ui.lastExit != 1 && code != old) {
+  if (m.ui.lastExit != ui::LastExit::Cancelled && code != old) {
     // The card is stored under its new code before the old one goes, so
     // that it is never only in memory.
     const bool marked = IsMarked(m, m.currentCard);
@@ -178,7 +178,7 @@ void ChangeAccessCode(Module& m) {
 void GoToAccessCode(Module& m) {
   ShowMessage(m, "Geben Sie den gesuchten Zugriffscode ein!");
   std::string code = m.ui.dialogs.inputBox.AskNew("Zugriffscode", kCodeMask);
-  if (m.ui.lastExit != 0) return;
+  if (m.ui.lastExit != ui::LastExit::Accepted) return;
   code.resize(std::min<std::size_t>(code.size(), 37));
   if (!m.cards.Find(code, m.currentCard)) {
     Reposition(m);

@@ -35,7 +35,7 @@ void ShowMessage(Module& m, std::string_view text) {
 
 bool Confirm(Module& m, std::string_view question) {
   const int answer = m.ui.dialogs.questionBox.AskFromFirst(question);
-  return answer == 1 && m.ui.lastExit == 0;
+  return answer == 1 && m.ui.lastExit == ui::LastExit::Accepted;
 }
 
 }  // namespace address

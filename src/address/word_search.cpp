@@ -34,7 +34,7 @@ bool OfferHit(Module& m, bool remarks, const WordHit& hit, int length) {
   bar.SetDefinition("Weitersuchen/Abbrechen/");
   bar.SetCurrent(1);  // going on is what Enter does at every hit
   const char letter = bar.RunForLetter();
-  const bool cancelled = m.ui.lastExit == 1;
+  const bool cancelled = m.ui.lastExit == ui::LastExit::Cancelled;
   bar.SetDefinition(before);
   return letter != 'A' && !cancelled;
 }
@@ -50,7 +50,7 @@ void SearchWord(Module& m, bool remarks, bool markMode) {
                             std::string(kWordLength, 'X'), word, kWordLength);
   s.CursorOff();
   SetCardArea(m.ui);
-  if (m.ui.lastExit != 1) {
+  if (m.ui.lastExit != ui::LastExit::Cancelled) {
     const std::string upper = ui::UpperCaseGerman(word);
     bool last = false;
     while (!last) {
