@@ -16,7 +16,9 @@ App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files&
       ui(terminal, budget),
       database(budget),
       editor(ui, budget, files),
-      address(ui, database) {}
+      address(ui, database) {
+  ui.files = &files;
+}
 
 bool IsSwitch(const std::string& parameter) {
   return !parameter.empty() && parameter[0] == '/' && parameter.find('/', 1) == std::string::npos;
@@ -77,8 +79,14 @@ void App::StartUp(const std::vector<std::string>& arguments) {
     editor::DrawStatusLine(editor);
   };
   mainMenu.selectAddress = [this] { address::SelectAddress(address); };
-  // The help file of the current directory comes first, then the program's own.
-  ui.help.directories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
+  // The help file of the current directory comes first, then the program's
+  // own: beside it (the build), in the data directory it was built for, and
+  // in the one beside its "bin" (installed under another prefix).
+  const std::string programDirectory = platform::ProgramDirectory();
+  ui.help.directories = {programDirectory, platform::InstalledDataDirectory()};
+  if (!programDirectory.empty())
+    ui.help.directories.push_back(programDirectory + "/../share/ra-zodo");
   // Ctrl-F5: the ASCII table with its hint, as Ctrl-A in a field.
   editor.pickCharacter = [this](uint8_t& character) {
     return ui.keyboard.asciiPickerHook && ui.keyboard.asciiPickerHook(character);

@@ -20,7 +20,7 @@ struct MainMenu {
   // Version noch nicht vorhanden!".
   std::function<void()> createLetterhead, selectAddress, formLettersFromCards, formLettersFromFile,
       choosePrinter, editPrinterDriver, loadLetterhead;
-  // The help viewer (menu number, item number); nothing until it exists.
+  // The help viewer (menu number, item number).
   std::function<void(int, int)> showHelp;
   // Printer status checks start afresh on every menu cycle.
   std::function<void()> resetPrinterCheck;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -29,18 +29,14 @@ struct Topic {
   int count = 0;
 };
 
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-bool ReadRecord(std::FILE* f, help::Record& r) {
-  return std::fread(r.data(), 1, r.size(), f) == r.size();
+bool ReadRecord(platform::File& f, help::Record& r) {
+  std::size_t got = 0;
+  return f.Read(r.data(), r.size(), got) == 0 && got == r.size();
 }
 
 // Reads the topic of `key` ("* 0 0": from the first record on). False when the
 // file has no such topic.
-bool ReadTopic(std::FILE* f, const std::string& key, Topic& topic) {
+bool ReadTopic(platform::File& f, const std::string& key, Topic& topic) {
   help::Record r;
   if (key != help::TopicKey(0, 0)) {
     bool found = false;
@@ -170,11 +166,15 @@ void HelpWindow::Init(int f, int b, bool shadow) {
 
 std::string FindHelpFile(const Ui& ui) {
   const std::string name(help::kFileName);
-  if (platform::FileExists(name)) return platform::ResolveName(name);
-  for (std::string dir : ui.help.directories) {
-    if (dir.empty()) continue;
-    if (dir.back() != '/') dir += '/';
-    if (platform::FileExists(dir + name)) return platform::ResolveName(dir + name);
+  std::vector<std::string> candidates = {name};
+  for (std::string dir : ui.help.directories)
+    if (!dir.empty()) candidates.push_back(dir + (dir.back() == '/' ? "" : "/") + name);
+  // Only a regular file: a directory, a device or a pipe of that name is
+  // passed over (a pipe would never answer).
+  for (const std::string& candidate : candidates) {
+    const std::string native = platform::NativePath(candidate);
+    platform::FileInfo info;
+    if (ui.files->Stat(native, info) == 0 && info.Regular()) return native;
   }
   return {};
 }
@@ -194,12 +194,14 @@ void ShowHelp(Ui& ui, int menu, int item) {
   }
   auto topic = std::make_unique<Topic>();
   {
-    File f(std::fopen(platform::NativePath(name).c_str(), "rb"));
-    if (!f) {
+    platform::File f;
+    if (ui.files->Open(name, platform::OpenOptions::ForReading(), f) != 0) {
       box.Tell("Hilfedatei kann nicht gefunden werden!");
       return;
     }
-    if (!ReadTopic(f.get(), key, *topic)) {
+    const bool found = ReadTopic(f, key, *topic);
+    f.Close();
+    if (!found) {
       box.Tell("Es ist kein Hilfetext definiert!");
       return;
     }

@@ -31,7 +31,8 @@ class HelpWindow : public FrameWindow {
   void Init(int f, int b, bool shadow);
 };
 
-// The help file as the viewer finds it; empty when there is none.
+// The help file as the viewer finds it (a native path); empty when there is
+// none.
 std::string FindHelpFile(const Ui& ui);
 
 // Shows the topic of the help context `menu` (1 main menu, 2 "Blockbefehle",

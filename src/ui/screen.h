@@ -111,6 +111,8 @@ class Screen {
   // Error 6 when no window is open.
   void CloseWindow();
   int OpenWindows() const { return int(windows_.size()); }
+  // The background colour of the window on top (0 when none is open).
+  int WindowBackground() const { return windows_.empty() ? 0 : windows_.back().background; }
   // Title placement of a window frame ("M/" centred, "R/" right, else left).
   void PlaceTitle(int left, int right, int top, int f, int b, std::string_view title);
 

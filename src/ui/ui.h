@@ -1,6 +1,7 @@
 #pragma once
 // The text-mode interface of one run: the screen with its windows, the
 // keyboard, the colour settings and the shared dialog objects.
+#include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "platform/terminal.h"
 #include "ui/choice_list.h"
@@ -10,6 +11,7 @@
 #include "ui/file_box.h"
 #include "ui/help_viewer.h"
 #include "ui/keyboard.h"
+#include "ui/memo_editor.h"
 #include "ui/menus.h"
 #include "ui/pickers.h"
 #include "ui/screen.h"
@@ -33,12 +35,15 @@ struct Ui {
         dialogs(*this),
         menus(*this) {
     StartPickers(*this);
+    InstallMemoEditor(*this);
   }
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
 
   // First: the keyboard hands the pickers' current character to Ctrl-A.
   PickerState pickers;
+  // Every file the interface reads or writes goes through it.
+  platform::Files* files = &platform::SystemFiles();
   Screen screen;
   Keyboard keyboard;
   Colours colours;
@@ -48,6 +53,7 @@ struct Ui {
   FieldState fields;
   FileBoxState fileBox;
   HelpState help;
+  MemoState memo;
   // The shared dialog objects (they use everything above).
   Dialogs dialogs;
   // The pull-down menu engine: open menus, their settings and key hook.

@@ -1,6 +1,7 @@
 #include "ui/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -218,6 +219,10 @@ TEST_F(HelpViewer, TheFileInTheCurrentDirectoryComesBeforeTheProgramDirectories)
   Write(Topic("* 1 1", "T", {"beim Programm"}), "prog/RA-ZODO.HLP");
   ui.help.directories = {"/nonexistent", (dir.Path() / "prog").string()};
   Run(1, 1, {}, [&] { EXPECT_EQ(Shown()[0], "beim Programm"); });
+  // A pipe of that name here is passed over, never waited on.
+  ASSERT_EQ(::mkfifo("RA-ZODO.HLP", 0644), 0);
+  Run(1, 1, {}, [&] { EXPECT_EQ(Shown()[0], "beim Programm"); });
+  std::filesystem::remove("RA-ZODO.HLP");
   // Found in any case of its name.
   Write(Topic("* 1 1", "T", {"hier"}), "ra-zodo.hlp");
   Run(1, 1, {}, [&] { EXPECT_EQ(Shown()[0], "hier"); });

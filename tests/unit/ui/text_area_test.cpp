@@ -393,6 +393,7 @@ TEST_F(TextArea, TheBlockHookSeesWhetherTheEditGoesOn) {
 TEST_F(TextArea, F1CallsTheHelpCodeOnlyWhenTheHookIsActive) {
   Area(10, 1);
   std::vector<int> codes;
+  st.blockHookActive = false;  // the memo editor switches it on at start-up
   st.blockHook = [&](KeyCode code, int, int) { codes.push_back(code); };
   Press({{key::kF1}, {key::kEsc}});
   ASSERT_TRUE(Edit());
