@@ -37,6 +37,21 @@ ui::MenuTable Table(std::string title, int width, int helpMenu,
   return t;
 }
 
+// The hot keys of the bar.
+struct HotKeyAction {
+  ui::KeyCode key;
+  void (*action)(Module&);
+};
+constexpr HotKeyAction kHotKeys[] = {
+    {'+', [](Module& m) { MarkCard(m, m.currentCard); }},
+    {'-', [](Module& m) { UnmarkCard(m, m.currentCard); }},
+    {k::F(2), EditCard},
+    {k::F(4), [](Module& m) { NewCard(m); }},
+    {k::kF10, BrowseCards},
+    {k::kCtrlPgDn, NextCard},
+    {k::kCtrlPgUp, PreviousCard},
+};
+
 // The key handler of the module's menus: the hot keys act only in the bar,
 // F1 everywhere; the bottom row comes back after each key, and the status.
 void HotKey(Module& m, ui::KeyCode key, int choice) {
@@ -49,31 +64,8 @@ void HotKey(Module& m, ui::KeyCode key, int choice) {
   } else if (key == k::AltLetter('H')) {
     ui::ShowHelp(m.ui, 88, 88);
   } else if (m.helpContext == kBarContext) {
-    switch (key) {
-      case '+':
-        MarkCard(m, m.currentCard);
-        break;
-      case '-':
-        UnmarkCard(m, m.currentCard);
-        break;
-      case k::F(2):
-        EditCard(m);
-        break;
-      case k::F(4):
-        NewCard(m);
-        break;
-      case k::kF10:
-        BrowseCards(m);
-        break;
-      case k::kCtrlPgDn:
-        NextCard(m);
-        break;
-      case k::kCtrlPgUp:
-        PreviousCard(m);
-        break;
-      default:
-        break;
-    }
+    for (const HotKeyAction& h : kHotKeys)
+      if (h.key == key) h.action(m);
   }
   s.CloseWindow();
   ShowStatus(m);
