@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "address/module_files.h"
+#include "address/module_menus.h"
 #include "app/db_error_report.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
@@ -19,7 +21,8 @@ App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files&
       ui(terminal, budget),
       database(budget),
       editor(ui, budget, files),
-      printing(ui) {
+      printing(ui),
+      address(ui, database) {
   ui.files = &files;
 }
 
@@ -140,7 +143,13 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
   StartPrinting(arguments);
+  address::InstallAddressHook(address);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  editor.addressModule = [this] {
+    address::AddressModule(address);
+    editor::DrawStatusLine(editor);
+  };
+  mainMenu.selectAddress = [this] { address::SelectAddress(address); };
   mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
   // The help file of the current directory comes first, then the program's
   // own: beside it (the build), in the data directory it was built for, and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "address/module.h"
 #include "db/database.h"
 #include "editor/configuration.h"
 #include "editor/editor.h"
@@ -40,6 +41,8 @@ class App {
   // set before the run (a test's scripted ports). They outlive the channel.
   std::shared_ptr<platform::PrinterPorts> printerPorts;
   print::Printing printing;
+  // The address card file's module ("VA-Vivuvu") and the current card.
+  address::Module address;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
 
