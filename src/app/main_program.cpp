@@ -1,12 +1,14 @@
 #include "app/main_program.h"
 
 #include "app/app.h"
+#include "app/pdf_command.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 
 namespace app {
 
 int Main(const Options& options, std::ostream& out, const TerminalFactory& openTerminal) {
+  if (std::optional<int> code = RunCommandLine(options.arguments, out)) return *code;
   out << "\n"
       << "RA-Zodo  Version "
       << "2.03"

@@ -40,6 +40,28 @@ uint8_t StatusFromState(int state, std::string_view reasons) {
   return status;
 }
 
+// The queue, or the default destination when the setting names none.
+cups_dest_t* Destination(const std::string& queue) {
+  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+}
+
+// A job on the queue whose one document of that format is then written; its
+// id, or 0 when none could be started. `name` gets the queue's own name.
+int StartCupsJob(const std::string& queue, const char* format, std::string& name) {
+  cups_dest_t* d = Destination(queue);
+  if (!d) return 0;
+  name = d->name;
+  cupsFreeDests(1, d);
+  int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), "RA-ZODO", 0, nullptr);
+  if (id == 0) return 0;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), id, "RA-ZODO", format, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), id, 0);
+    return 0;
+  }
+  return id;
+}
+
 class CupsTarget : public PrinterTarget {
  public:
   explicit CupsTarget(const PortTarget& settings) : queue_(settings.text) {}
@@ -51,7 +73,7 @@ class CupsTarget : public PrinterTarget {
     int64_t now = NowMs();
     if (now - statusAt_ < kStatusCacheMs) return status_;
     status_ = ps::kIoError;
-    if (cups_dest_t* d = Destination()) {
+    if (cups_dest_t* d = Destination(queue_)) {
       const char* state = cupsGetOption("printer-state", d->num_options, d->options);
       const char* reasons = cupsGetOption("printer-state-reasons", d->num_options, d->options);
       status_ = StatusFromState(state ? std::atoi(state) : 3, reasons ? reasons : "");
@@ -90,25 +112,10 @@ class CupsTarget : public PrinterTarget {
  private:
   static constexpr int64_t kStatusCacheMs = 1000;
 
-  // The queue, or the default destination when the setting names none.
-  cups_dest_t* Destination() {
-    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
-  }
-
   bool StartJob() {
     if (jobId_ != 0) return !failed_;
-    cups_dest_t* d = Destination();
-    if (!d) return false;
-    name_ = d->name;
-    cupsFreeDests(1, d);
-    jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), "RA-ZODO", 0, nullptr);
+    jobId_ = StartCupsJob(queue_, CUPS_FORMAT_RAW, name_);
     if (jobId_ == 0) return false;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, "RA-ZODO", CUPS_FORMAT_RAW,
-                          1) != HTTP_STATUS_CONTINUE) {
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
-      jobId_ = 0;
-      return false;
-    }
     statusAt_ = -kStatusCacheMs;
     return true;
   }
@@ -125,6 +132,17 @@ class CupsTarget : public PrinterTarget {
 
 std::unique_ptr<PrinterTarget> MakeCupsTarget(const PortTarget& target) {
   return std::make_unique<CupsTarget>(target);
+}
+
+JobResult SubmitCupsPdf(const std::string& queue, std::string_view pdf) {
+  std::string name;
+  const int id = StartCupsJob(queue, CUPS_FORMAT_PDF, name);
+  if (id == 0) return {false, -1};
+  bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) ==
+                 HTTP_STATUS_CONTINUE;
+  ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str());
+  if (!written) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), id, 0);
+  return {written && finished == IPP_STATUS_OK, -1};
 }
 
 }  // namespace platform

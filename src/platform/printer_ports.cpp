@@ -97,6 +97,12 @@ bool ParsePortTarget(std::string_view value, PortTarget& target) {
   } else if (EqualsIgnoringCase(kind, "command") && !rest.empty()) {
     t.kind = PortTarget::Kind::Command;
     t.text = rest;
+  } else if (EqualsIgnoringCase(kind, "pdf")) {
+    t.kind = PortTarget::Kind::PdfCups;
+    t.text = rest;
+  } else if (EqualsIgnoringCase(kind, "pdffile")) {
+    t.kind = PortTarget::Kind::PdfFile;
+    t.text = rest;
   } else if (EqualsIgnoringCase(kind, "shell") && !rest.empty()) {
     t.kind = PortTarget::Kind::Shell;
     t.text = rest;
@@ -110,6 +116,10 @@ bool ParsePortTarget(std::string_view value, PortTarget& target) {
 PortSettings ParsePortSettings(std::string_view text, bool useEnvironment) {
   PortSettings s;
   bool given[kPrinterTargets] = {};
+  auto problem = [&](int lineNumber) {
+    s.problems += (s.problems.empty() ? "" : ", ") + std::string(kPortSettingsFile) + " Zeile " +
+                  std::to_string(lineNumber);
+  };
   int lineNumber = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -121,10 +131,13 @@ PortSettings ParsePortSettings(std::string_view text, bool useEnvironment) {
     line = Trim(line);
     if (line.empty()) continue;
     std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(0, eq)), "PAPER")) {
+      if (!ParsePaperSize(Trim(line.substr(eq + 1)), s.paper)) problem(lineNumber);
+      continue;
+    }
     int index = eq == std::string_view::npos ? -1 : TargetIndex(Trim(line.substr(0, eq)));
     if (index < 0 || !ParsePortTarget(line.substr(eq + 1), s.targets[index])) {
-      s.problems += (s.problems.empty() ? "" : ", ") + std::string(kPortSettingsFile) + " Zeile " +
-                    std::to_string(lineNumber);
+      problem(lineNumber);
       continue;
     }
     given[index] = true;
@@ -139,6 +152,8 @@ PortSettings ParsePortSettings(std::string_view text, bool useEnvironment) {
       else
         s.problems += (s.problems.empty() ? "" : ", ") + variable;
     }
+    if (const char* paper = std::getenv("RAZODO_PAPER"); paper && !ParsePaperSize(paper, s.paper))
+      s.problems += (s.problems.empty() ? "" : ", ") + std::string("RAZODO_PAPER");
   }
   if (!given[kLst1]) s.targets[kLst1].kind = PortTarget::Kind::Cups;
   return s;
@@ -151,6 +166,15 @@ PortSettings ReadPortSettings(Files& files, std::string_view path) {
 }
 
 namespace {
+
+// A target that takes pages, not bytes: ready, and a byte sent to it bare
+// (none is: its jobs are laid out as pages) is taken and left out.
+class PageTarget : public PrinterTarget {
+ public:
+  uint8_t Status() override { return ps::kReady; }
+  std::size_t Write(const uint8_t*, std::size_t n, uint8_t&) override { return n; }
+  JobResult Close(bool) override { return {}; }
+};
 
 // A target that is not mapped: always off-line.
 class NoTarget : public PrinterTarget {
@@ -167,15 +191,18 @@ class NoTarget : public PrinterTarget {
 // of a pipe or a network sees few large writes.
 class LinuxPrinterPorts : public PrinterPorts {
  public:
-  explicit LinuxPrinterPorts(const PortSettings& settings) {
+  explicit LinuxPrinterPorts(const PortSettings& settings) : paper_(settings.paper) {
     for (int i = 0; i < kPrinterTargets; ++i) {
       const PortTarget& t = settings.targets[i];
+      ports_[i].settings = t;
       switch (t.kind) {
         case PortTarget::Kind::Cups: ports_[i].target = MakeCupsTarget(t); break;
         case PortTarget::Kind::Device: ports_[i].target = MakeDeviceTarget(t); break;
         case PortTarget::Kind::Serial: ports_[i].target = MakeSerialTarget(t); break;
         case PortTarget::Kind::Command:
         case PortTarget::Kind::Shell: ports_[i].target = MakeCommandTarget(t); break;
+        case PortTarget::Kind::PdfCups:
+        case PortTarget::Kind::PdfFile: ports_[i].target = std::make_unique<PageTarget>(); break;
         case PortTarget::Kind::None: break;
       }
       if (!ports_[i].target) ports_[i].target = std::make_unique<NoTarget>();
@@ -221,9 +248,27 @@ class LinuxPrinterPorts : public PrinterPorts {
     return target >= 0 && target < kPrinterTargets && ports_[target].open;
   }
 
+  PageOutput PagesTo(int target) const override {
+    if (target < 0 || target >= kPrinterTargets) return PageOutput::None;
+    switch (ports_[target].settings.kind) {
+      case PortTarget::Kind::PdfCups: return PageOutput::Cups;
+      case PortTarget::Kind::PdfFile: return PageOutput::File;
+      default: return PageOutput::None;
+    }
+  }
+  std::string PageDirectory(int target) const override {
+    return PagesTo(target) == PageOutput::File ? ports_[target].settings.text : std::string();
+  }
+  JobResult SubmitPdf(int target, std::string_view pdf) override {
+    if (PagesTo(target) != PageOutput::Cups) return {false, -1};
+    return SubmitCupsPdf(ports_[target].settings.text, pdf);
+  }
+  PaperSize Paper() const override { return paper_; }
+
  private:
   static constexpr std::size_t kChunk = 4096;
   struct Entry {
+    PortTarget settings;
     std::unique_ptr<PrinterTarget> target;
     std::vector<uint8_t> buffer;
     bool open = false;
@@ -254,6 +299,7 @@ class LinuxPrinterPorts : public PrinterPorts {
   }
 
   Entry ports_[kPrinterTargets];
+  PaperSize paper_;
 };
 
 }  // namespace

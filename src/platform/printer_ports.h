@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pdf_pages.h"
+
 namespace platform {
 
 class Files;
@@ -67,6 +69,17 @@ class PrinterPorts {
   virtual JobResult EndJob(int target, bool cancel) = 0;
   // True while the target has a job open (bytes taken since its last EndJob).
   virtual bool JobOpen(int target) const = 0;
+
+  // Targets that take whole pages rather than a printer's bytes: each job is
+  // rendered to a PDF, then sent to a CUPS queue or kept as a file.
+  enum class PageOutput : uint8_t { None, Cups, File };
+  virtual PageOutput PagesTo(int) const { return PageOutput::None; }
+  // The directory a File target writes into ("" the current one).
+  virtual std::string PageDirectory(int) const { return {}; }
+  // One job's PDF to a Cups target (application/pdf).
+  virtual JobResult SubmitPdf(int, std::string_view) { return {false, -1}; }
+  // The paper the pages are laid out on.
+  virtual PaperSize Paper() const { return PaperSize::A4; }
 };
 
 // The port settings file: one line per port, "LST1 = cups:Laser" and the
@@ -75,9 +88,11 @@ constexpr const char* kPortSettingsFile = "RA-ZODO.PORTS";
 
 // What a port is mapped to.
 struct PortTarget {
-  enum class Kind : uint8_t { None, Cups, Device, Serial, Command, Shell };
+  enum class Kind : uint8_t { None, Cups, Device, Serial, Command, Shell, PdfCups, PdfFile };
   Kind kind = Kind::None;
-  std::string text;  // queue name (empty: the default destination), path, command
+  // queue name (empty: the default destination), path, command; the
+  // directory of PDF files (empty: the current one)
+  std::string text;
   // Serial line settings.
   int speed = 9600;
   int dataBits = 8;
@@ -89,6 +104,8 @@ struct PortTarget {
 
 struct PortSettings {
   PortTarget targets[kPrinterTargets];
+  // "PAPER = A4" or "Letter": the sheet that PDF pages are laid out on.
+  PaperSize paper = PaperSize::A4;
   // The lines and variables that could not be understood ("RA-ZODO.PORTS
   // Zeile 3, RAZODO_LST2"), for the user to be told; empty when all were.
   std::string problems;
@@ -96,11 +113,11 @@ struct PortSettings {
 
 // The value of one setting ("cups:Laser", "device:/dev/usb/lp0",
 // "serial:/dev/ttyS0 9600 8N1 rtscts", "command:lpr -P Laser", "shell:...",
-// "none"); false when it is not understood.
+// "pdf:Laser", "pdffile:~/Druck", "none"); false when it is not understood.
 bool ParsePortTarget(std::string_view value, PortTarget& target);
 // The settings file's text, then the environment variables RAZODO_LST1,
-// RAZODO_LST2, RAZODO_COM1 and RAZODO_COM2, which override it. With neither
-// a line nor a variable, LST1 is the CUPS default destination.
+// RAZODO_LST2, RAZODO_COM1, RAZODO_COM2 and RAZODO_PAPER, which override it.
+// With neither a line nor a variable, LST1 is the CUPS default destination.
 PortSettings ParsePortSettings(std::string_view text, bool useEnvironment = true);
 // Reads the settings file at `path` (a program name); a missing file gives
 // the defaults.

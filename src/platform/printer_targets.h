@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/printer_ports.h"
 
@@ -29,5 +31,7 @@ std::unique_ptr<PrinterTarget> MakeCupsTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeDeviceTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeSerialTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeCommandTarget(const PortTarget& target);
+// One job of a PDF to a CUPS queue (empty: the default destination).
+JobResult SubmitCupsPdf(const std::string& queue, std::string_view pdf);
 
 }  // namespace platform

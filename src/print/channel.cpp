@@ -1,10 +1,13 @@
 #include "print/channel.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/pdf_pages.h"
+#include "print/pages.h"
 #include "ui/message_box.h"
 #include "ui/strings.h"
 #include "ui/ui.h"
@@ -75,6 +78,8 @@ PrinterWindow ParallelWindow(ui::Ui& ui) {
 }
 
 }  // namespace
+
+OutputChannel::OutputChannel(ui::Ui& ui, PrinterDriver& driver) : ui_(ui), driver_(driver) {}
 
 // Without the program's end (a fatal end), the print file keeps what was
 // printed; a job on a port is left to the ports, which end it themselves.
@@ -208,7 +213,60 @@ bool OutputChannel::EscapeWaiting() {
   return ui_.keyboard.KeyWaiting() && ui_.keyboard.GetKey() == 27;
 }
 
+PrintSink* OutputChannel::PageSink() {
+  if (IsFile() || !ports_ || ports_->PagesTo(Target()) == platform::PrinterPorts::PageOutput::None)
+    return nullptr;
+  if (!pages_) pages_ = std::make_unique<PageLayout>(driver_.paperLength());
+  return pages_.get();
+}
+
+void OutputChannel::DeliverPages() {
+  const platform::PageGeometry geometry{ports_->Paper(), pages_->LinesPerPage()};
+  const std::vector<platform::Page> pages = pages_->Finish();
+  pages_.reset();
+  if (printAborted) return;
+  std::string pdf;
+  if (platform::RenderPdf(pages, geometry, pdf) != 0) {
+    ui_.dialogs.messageBox.Tell("Die Seiten konnten nicht als PDF gesetzt werden!");
+    return;
+  }
+  if (ports_->PagesTo(Target()) == platform::PrinterPorts::PageOutput::Cups)
+    TellJobResult(ports_->SubmitPdf(Target(), pdf));
+  else
+    WritePdfFile(pdf);
+}
+
+// A PDF file is named after the document, in the target's directory; one
+// that is there already is replaced only when the user says so.
+void OutputChannel::WritePdfFile(std::string_view pdf) {
+  std::string directory = ports_->PageDirectory(Target());
+  if (directory.starts_with("~/")) {
+    const char* home = std::getenv("HOME");
+    directory = std::string(home ? home : "") + directory.substr(1);
+  }
+  std::string document = documentName ? documentName() : std::string();
+  std::string base = platform::WithoutExtension(platform::FileNamePart(document));
+  if (base.empty()) base = "NONAME";
+  std::string name = base + ".pdf";
+  if (!directory.empty()) name = directory + (directory.back() == '/' ? "" : "/") + name;
+  auto& dialogs = ui_.dialogs;
+  if (platform::PathExists(name) &&
+      dialogs.questionBox.AskFromFirst("Die Datei " + name + " gibt es schon. Überschreiben?"_cp) !=
+          1) {
+    dialogs.messageBox.Tell("Die Seiten wurden nicht gespeichert.");
+    return;
+  }
+  if (platform::ReplaceFile(*files_, platform::NativePath(name), pdf) != 0)
+    dialogs.messageBox.Tell("Die PDF-Datei " + name + " kann nicht geschrieben werden!");
+  else
+    dialogs.messageBox.Tell("Die Seiten stehen in " + name + ".");
+}
+
 void OutputChannel::EndJob() {
+  if (pages_ && ports_) {
+    DeliverPages();
+    return;
+  }
   if (IsFile()) {
     FlushFile();
     fileReported_ = false;

@@ -10,6 +10,7 @@
 // while it prints, and the job ends when the outermost PrintJob goes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,12 @@ struct Ui;
 
 namespace print {
 
+class PrintSink;
+class PageLayout;
+
 class OutputChannel {
  public:
-  OutputChannel(ui::Ui& ui, PrinterDriver& driver) : ui_(ui), driver_(driver) {}
+  OutputChannel(ui::Ui& ui, PrinterDriver& driver);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
@@ -61,6 +65,13 @@ class OutputChannel {
   // The print file's name while a file channel is open.
   const std::string& FileName() const { return fileName_; }
 
+  // When the port's target takes pages (a PDF to CUPS or to a file): the
+  // layout that the job's lines go to instead of bytes; null otherwise. The
+  // pages are rendered and delivered when the job ends.
+  PrintSink* PageSink();
+  // The document's name: a PDF file is named after it.
+  std::function<std::string()> documentName;
+
  private:
   friend class PrintJob;
   void EndJob();
@@ -77,11 +88,14 @@ class OutputChannel {
   // Offers the target's held bytes until they are taken or the user aborts.
   void FlushPort();
   void TellJobResult(const platform::JobResult& r);
+  void DeliverPages();
+  void WritePdfFile(std::string_view pdf);
 
   ui::Ui& ui_;
   PrinterDriver& driver_;
   platform::PrinterPorts* ports_ = nullptr;
   int jobDepth_ = 0;
+  std::unique_ptr<PageLayout> pages_;
 
   // The print file, written through a buffer of its own.
   platform::Files* files_ = &platform::SystemFiles();

@@ -25,33 +25,44 @@ std::string InDirectory(const std::string& directory, const std::string& file) {
 
 }  // namespace
 
-bool LoadDriver(Printing& p, std::string_view name) {
+DriverRead ReadDriverFile(platform::Files& files, const std::vector<std::string>& directories,
+                          std::string_view name, PrinterDriver& d, std::string& foundIn) {
   std::string path = FileName(name);
-  p.loadedFromProgramDir = false;
+  foundIn.clear();
   if (!platform::FileExists(path)) {
-    for (const std::string& directory : p.driverDirectories) {
+    for (const std::string& directory : directories) {
       std::string candidate = InDirectory(directory, FileName(name));
       if (platform::FileExists(candidate)) {
         path = candidate;
-        p.loadedFromProgramDir = true;
-        p.driverDirectory = directory;
+        foundIn = directory;
         break;
       }
     }
   }
-  if (!platform::FileExists(path)) return false;
-  if (platform::FileSize(path) != kDriverSize) {
-    p.ui.dialogs.messageBox.Tell("Inkompatibler Druckertreiber!");
-    return false;
-  }
+  if (!platform::FileExists(path)) return DriverRead::Missing;
+  if (platform::FileSize(path) != kDriverSize) return DriverRead::WrongSize;
   std::string bytes;
-  if (platform::ReadWholeFile(*p.files, platform::NativePath(path), bytes, kDriverSize) != 0 ||
-      bytes.size() != kDriverSize) {
-    // The record stays as it was.
-    p.ui.dialogs.messageBox.Tell("Druckertreiber konnte nicht geladen werden!");
-    return false;
+  if (platform::ReadWholeFile(files, platform::NativePath(path), bytes, kDriverSize) != 0 ||
+      bytes.size() != kDriverSize)
+    return DriverRead::ReadError;
+  std::copy(bytes.begin(), bytes.end(), d.record.begin());
+  return DriverRead::Ok;
+}
+
+bool LoadDriver(Printing& p, std::string_view name) {
+  std::string foundIn;
+  const DriverRead r = ReadDriverFile(*p.files, p.driverDirectories, name, p.driver, foundIn);
+  p.loadedFromProgramDir = !foundIn.empty();
+  if (p.loadedFromProgramDir) p.driverDirectory = foundIn;
+  switch (r) {
+    case DriverRead::Missing: return false;
+    case DriverRead::WrongSize: p.ui.dialogs.messageBox.Tell("Inkompatibler Druckertreiber!"); return false;
+    case DriverRead::ReadError:
+      // The record stays as it was.
+      p.ui.dialogs.messageBox.Tell("Druckertreiber konnte nicht geladen werden!");
+      return false;
+    case DriverRead::Ok: break;
   }
-  std::copy(bytes.begin(), bytes.end(), p.driver.record.begin());
   p.channel.Open();
   p.DriverChanged();
   return true;

@@ -3,6 +3,7 @@
 // driver: from the files on disk and from the list of printer models.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "print/printing.h"
 
@@ -14,6 +15,12 @@ namespace print {
 // opened for the new port. A file of another size is refused with
 // "Inkompatibler Druckertreiber!"; a missing file is silent.
 bool LoadDriver(Printing& p, std::string_view name);
+// The file alone, without a word to the user: "name.PRN" from the current
+// directory, else from the first of `directories` that has it (`foundIn`
+// then names it). The record is changed only when the file was read whole.
+enum class DriverRead { Ok, Missing, WrongSize, ReadError };
+DriverRead ReadDriverFile(platform::Files& files, const std::vector<std::string>& directories,
+                          std::string_view name, PrinterDriver& d, std::string& foundIn);
 // SaveDriver: writes the record to "name.PRN", in the directory it was loaded
 // from when that was the program's. A driver installed read-only is saved to
 // the current directory instead, with a message. False (after the disk-error

@@ -132,6 +132,7 @@ void ByteEncoder::Finish() {
 
 void PrintLine(const PrinterDriver& d, CommandMatcher& m, OutputChannel& channel,
                std::string_view line) {
+  if (PrintSink* pages = channel.PageSink()) return LineEvents(d, m, line, *pages);
   ByteEncoder encoder(d, channel);
   LineEvents(d, m, line, encoder);
 }

@@ -4,17 +4,13 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "print/pages.h"
 #include "ui/strings.h"
 #include "ui/ui.h"
 
 namespace print {
 
 namespace {
-
-std::string TrimRightBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A key waiting is read; true when it was ESC.
 bool EscWaiting(ui::Ui& ui) {
@@ -34,25 +30,10 @@ bool PrintDocument(Printing& p, const DocumentLines& doc, bool askFirst) {
   auto& box = p.ui.dialogs.textBox;
   box.Show("Ausgabe auf Drucker");
   p.ui.screen.Flush();
-  const int paper = p.driver.paperLength(), perforation = p.driver.perforation();
-  const int linesPerPage = paper > perforation ? paper - perforation : 0;
-  const int n = doc.count;
-  int i = 0;
-  bool escaped = false;
   std::optional<PrintJob> job(std::in_place, p.channel);
-  auto emptyLines = [&](int count) {
-    for (int k = 0; k < count; ++k) p.PrintLine("");
-  };
-  while (i < n && !escaped) {
-    escaped = EscWaiting(p.ui);
-    ++i;
-    p.PrintLine(TrimRightBlanks(doc.line(i)));
-    if (linesPerPage > 0 && i < n && i % linesPerPage == 0) emptyLines(perforation);
-  }
-  if (linesPerPage > 0) {
-    for (; i % linesPerPage != 0; ++i) p.PrintLine("");
-    emptyLines(perforation);
-  }
+  const bool escaped = !DocumentPrintLines(
+      p.driver, doc.count, doc.line, [&] { return EscWaiting(p.ui); },
+      [&](std::string_view line) { p.PrintLine(line); });
   job.reset();  // the job ends while the window still says what happens
   box.Hide();
   if (escaped) {
@@ -71,7 +52,7 @@ void PrintBlock(Printing& p, const DocumentLines& doc, int firstLine, int lastLi
   for (int n = firstLine; n <= lastLine; ++n) {
     std::string line = doc.line(n);
     line.resize(std::max<std::size_t>(line.size(), std::size_t(lastColumn)), ' ');
-    p.PrintLine(TrimRightBlanks(
+    p.PrintLine(ui::TrimRight(
         line.substr(std::size_t(firstColumn - 1), std::size_t(lastColumn - firstColumn + 1))));
     if (EscWaiting(p.ui)) break;
   }
@@ -100,7 +81,7 @@ void PrintScreenRegion(Printing& p, int x1, int x2, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) {
     if (!p.channel.CheckPrinterReady()) continue;
     std::string text = p.ui.screen.ReadScreenText(x1, y, std::min(80, x2 - x1 + 1));
-    p.PrintLine(TrimRightBlanks(text));
+    p.PrintLine(ui::TrimRight(text));
   }
 }
 
