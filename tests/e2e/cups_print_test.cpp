@@ -162,58 +162,61 @@ class PrivateCups {
   pid_t pid_ = -1;
 };
 
-TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
-  PrivateCups cups;
-  const std::string why = cups.Start();
-  if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
+// A printer reached over a socket: whatever connects to it is the job.
+class SocketPrinter {
+ public:
+  SocketPrinter() {
+    listener_ = Listen(port_);
+    if (listener_ >= 0) thread_ = std::thread([this] { Receive(); });
+  }
+  ~SocketPrinter() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  bool Listening() const { return listener_ >= 0; }
+  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  // Waits up to 30 seconds for a whole job.
+  bool WaitForJob() {
+    for (int i = 0; i < 300 && !done_; ++i) std::this_thread::sleep_for(100ms);
+    return done_;
+  }
+  const std::string& Received() const { return received_; }
 
-  // The printer: whatever connects to this socket is the job.
-  int printerPort = 0;
-  const int listener = Listen(printerPort);
-  ASSERT_GE(listener, 0);
-  std::string received;
-  std::atomic<bool> done{false};
-  std::atomic<bool> stop{false};
-  std::thread printer([&] {
-    pollfd p{listener, POLLIN, 0};
+ private:
+  void Receive() {
+    pollfd p{listener_, POLLIN, 0};
     int waited = 0;
-    while (!stop && ::poll(&p, 1, 100) == 0 && (waited += 100) < 60000) {
+    while (!stop_ && ::poll(&p, 1, 100) == 0 && (waited += 100) < 60000) {
     }
-    if (stop || !(p.revents & POLLIN)) return;
-    int c = ::accept(listener, nullptr, nullptr);
+    if (stop_ || !(p.revents & POLLIN)) return;
+    int c = ::accept(listener_, nullptr, nullptr);
     char buf[4096];
-    while (!stop) {
+    while (!stop_) {
       pollfd q{c, POLLIN, 0};
       if (::poll(&q, 1, 100) == 0) continue;
       ssize_t n = ::read(c, buf, sizeof buf);
       if (n <= 0) break;
-      received.append(buf, std::size_t(n));
+      received_.append(buf, std::size_t(n));
     }
     ::close(c);
-    done = true;
-  });
+    done_ = true;
+  }
 
-  // The thread ends with the test, also when an assertion leaves it early.
-  struct Join {
-    std::thread& t;
-    std::atomic<bool>& stop;
-    int fd;
-    ~Join() {
-      stop = true;
-      t.join();
-      ::close(fd);
-    }
-  } join{printer, stop, listener};
+  int port_ = 0;
+  int listener_ = -1;
+  std::string received_;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
-  const std::string server = "CUPS_SERVER=" + cups.Server();
-  ASSERT_EQ(RunCommand({"lpadmin", "-p", "rztest", "-E", "-v",
-                 "socket://127.0.0.1:" + std::to_string(printerPort), "-m", "raw"},
-                {server}),
-            0)
-      << cups.Log();
-
+// The program prints its document with the "epson9" driver on LST1 mapped
+// to `target`, through its keys, and is left again.
+void PrintThroughTheProgram(const std::string& server, const std::string& target,
+                            SocketPrinter& printer, const PrivateCups& cups) {
   e2e::PtySession s;
-  s.environment = {server, "RAZODO_LST1=cups:rztest"};
+  s.environment = {server, "RAZODO_LST1=" + target};
   std::ofstream(s.Directory() / "RA-ZODO.CFG") << "epson9\r\n";
   ASSERT_TRUE(s.Start());
   ASSERT_TRUE(s.WaitForText("RA-ZODO 2.03")) << s.Dump();
@@ -226,14 +229,28 @@ TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
   ASSERT_TRUE(s.WaitForText("Text auf Drucker ausgeben?")) << s.Dump();
   s.Send("\r");  // "Ja"
   ASSERT_TRUE(s.WaitForTextGone("Ausgabe auf Drucker")) << s.Dump();
-
-  for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(done) << "nothing reached the printer\n" << cups.Log();
+  ASSERT_TRUE(printer.WaitForJob()) << "nothing reached the printer\n" << cups.Log();
   s.Send("\x1bx");
   ASSERT_TRUE(s.WaitForText("Ja")) << s.Dump();  // the unsaved text
   s.Send("n");
   s.WaitForExit();
+}
 
+TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
+  PrivateCups cups;
+  const std::string why = cups.Start();
+  if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
+  SocketPrinter printer;
+  ASSERT_TRUE(printer.Listening());
+  const std::string server = "CUPS_SERVER=" + cups.Server();
+  ASSERT_EQ(RunCommand({"lpadmin", "-p", "rztest", "-E", "-v", printer.Uri(), "-m", "raw"},
+                       {server}),
+            0)
+      << cups.Log();
+
+  PrintThroughTheProgram(server, "cups:rztest", printer, cups);
+  if (HasFatalFailure()) return;
+  const std::string& received = printer.Received();
   const std::size_t start = received.find("Fett");
   ASSERT_NE(start, std::string::npos) << "received: " << received << "\n" << cups.Log();
   EXPECT_EQ(received.substr(0, start), std::string(start, ' '));
@@ -241,6 +258,37 @@ TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
   expected += std::string("\0\r\n", 3);
   for (int i = 0; i < 65 + 6; ++i) expected += " \r\n";
   EXPECT_EQ(received.substr(start), expected);
+}
+
+// A "pdf:" port: the job is rendered pages, sent as application/pdf.
+TEST(CupsPrinting, APdfPortSendsThePagesAsPdf) {
+  PrivateCups cups;
+  const std::string why = cups.Start();
+  if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
+  SocketPrinter printer;
+  ASSERT_TRUE(printer.Listening());
+  const std::string server = "CUPS_SERVER=" + cups.Server();
+  ASSERT_EQ(RunCommand({"lpadmin", "-p", "rzpdf", "-E", "-v", printer.Uri(), "-m", "raw"},
+                       {server}),
+            0)
+      << cups.Log();
+
+  PrintThroughTheProgram(server, "pdf:rzpdf", printer, cups);
+  if (HasFatalFailure()) return;
+  const std::string& received = printer.Received();
+  ASSERT_TRUE(received.starts_with("%PDF-")) << received.substr(0, 200) << "\n" << cups.Log();
+  EXPECT_NE(received.find("%%EOF", received.size() - 16), std::string::npos);
+  // The text is in it, as a PDF reader finds it.
+  const fs::path pdf = fs::temp_directory_path() / ("rz-cups-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(pdf, std::ios::binary) << received;
+  const std::string text = pdf.string() + ".txt";
+  if (RunCommand({"pdftotext", "-layout", pdf.string(), text}) == 0) {
+    std::ifstream in(text);
+    const std::string got(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(got.find("Fettdruck und unter"), std::string::npos) << got;
+  }
+  fs::remove(pdf);
+  fs::remove(text);
 }
 
 }  // namespace
