@@ -103,6 +103,7 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
   }
   p.channel.SetPorts(printerPorts.get());
   p.channel.SetFiles(editor.files);
+  p.channel.documentName = [this] { return editor.state.documentName; };
   p.files = &editor.files;
   p.driverDirectories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
   p.onDriverChanged = [this] {

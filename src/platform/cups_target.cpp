@@ -138,8 +138,8 @@ JobResult SubmitCupsPdf(const std::string& queue, std::string_view pdf) {
   std::string name;
   const int id = StartCupsJob(queue, CUPS_FORMAT_PDF, name);
   if (id == 0) return {false, -1};
-  bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) ==
-                 HTTP_STATUS_CONTINUE;
+  bool written =
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
   ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str());
   if (!written) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), id, 0);
   return {written && finished == IPP_STATUS_OK, -1};

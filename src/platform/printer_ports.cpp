@@ -202,7 +202,9 @@ class LinuxPrinterPorts : public PrinterPorts {
         case PortTarget::Kind::Command:
         case PortTarget::Kind::Shell: ports_[i].target = MakeCommandTarget(t); break;
         case PortTarget::Kind::PdfCups:
-        case PortTarget::Kind::PdfFile: ports_[i].target = std::make_unique<PageTarget>(); break;
+        case PortTarget::Kind::PdfFile:
+          ports_[i].target = std::make_unique<PageTarget>();
+          break;
         case PortTarget::Kind::None: break;
       }
       if (!ports_[i].target) ports_[i].target = std::make_unique<NoTarget>();
@@ -251,9 +253,12 @@ class LinuxPrinterPorts : public PrinterPorts {
   PageOutput PagesTo(int target) const override {
     if (target < 0 || target >= kPrinterTargets) return PageOutput::None;
     switch (ports_[target].settings.kind) {
-      case PortTarget::Kind::PdfCups: return PageOutput::Cups;
-      case PortTarget::Kind::PdfFile: return PageOutput::File;
-      default: return PageOutput::None;
+      case PortTarget::Kind::PdfCups:
+        return PageOutput::Cups;
+      case PortTarget::Kind::PdfFile:
+        return PageOutput::File;
+      default:
+        return PageOutput::None;
     }
   }
   std::string PageDirectory(int target) const override {

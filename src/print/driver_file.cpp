@@ -55,13 +55,17 @@ bool LoadDriver(Printing& p, std::string_view name) {
   p.loadedFromProgramDir = !foundIn.empty();
   if (p.loadedFromProgramDir) p.driverDirectory = foundIn;
   switch (r) {
-    case DriverRead::Missing: return false;
-    case DriverRead::WrongSize: p.ui.dialogs.messageBox.Tell("Inkompatibler Druckertreiber!"); return false;
+    case DriverRead::Missing:
+      return false;
+    case DriverRead::WrongSize:
+      p.ui.dialogs.messageBox.Tell("Inkompatibler Druckertreiber!");
+      return false;
     case DriverRead::ReadError:
       // The record stays as it was.
       p.ui.dialogs.messageBox.Tell("Druckertreiber konnte nicht geladen werden!");
       return false;
-    case DriverRead::Ok: break;
+    case DriverRead::Ok:
+      break;
   }
   p.channel.Open();
   p.DriverChanged();

@@ -243,9 +243,8 @@ TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
   SocketPrinter printer;
   ASSERT_TRUE(printer.Listening());
   const std::string server = "CUPS_SERVER=" + cups.Server();
-  ASSERT_EQ(RunCommand({"lpadmin", "-p", "rztest", "-E", "-v", printer.Uri(), "-m", "raw"},
-                       {server}),
-            0)
+  ASSERT_EQ(
+      RunCommand({"lpadmin", "-p", "rztest", "-E", "-v", printer.Uri(), "-m", "raw"}, {server}), 0)
       << cups.Log();
 
   PrintThroughTheProgram(server, "cups:rztest", printer, cups);
@@ -268,9 +267,8 @@ TEST(CupsPrinting, APdfPortSendsThePagesAsPdf) {
   SocketPrinter printer;
   ASSERT_TRUE(printer.Listening());
   const std::string server = "CUPS_SERVER=" + cups.Server();
-  ASSERT_EQ(RunCommand({"lpadmin", "-p", "rzpdf", "-E", "-v", printer.Uri(), "-m", "raw"},
-                       {server}),
-            0)
+  ASSERT_EQ(
+      RunCommand({"lpadmin", "-p", "rzpdf", "-E", "-v", printer.Uri(), "-m", "raw"}, {server}), 0)
       << cups.Log();
 
   PrintThroughTheProgram(server, "pdf:rzpdf", printer, cups);
@@ -279,7 +277,8 @@ TEST(CupsPrinting, APdfPortSendsThePagesAsPdf) {
   ASSERT_TRUE(received.starts_with("%PDF-")) << received.substr(0, 200) << "\n" << cups.Log();
   EXPECT_NE(received.find("%%EOF", received.size() - 16), std::string::npos);
   // The text is in it, as a PDF reader finds it.
-  const fs::path pdf = fs::temp_directory_path() / ("rz-cups-" + std::to_string(::getpid()) + ".pdf");
+  const fs::path pdf =
+      fs::temp_directory_path() / ("rz-cups-" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(pdf, std::ios::binary) << received;
   const std::string text = pdf.string() + ".txt";
   if (RunCommand({"pdftotext", "-layout", pdf.string(), text}) == 0) {

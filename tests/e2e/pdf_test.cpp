@@ -65,7 +65,7 @@ TEST(PdfCommand, EveryDotCommandIsRenderedOntoItsPages) {
   dir.Write("BRIEF.TXT", Letter(70));
   const std::string pdf = (dir.Path() / "brief.pdf").string();
   ASSERT_EQ(Shell(Program() + " --pdf " + pdf + " " + (dir.Path() / "BRIEF.TXT").string() +
-                " --driver epson9")
+                  " --driver epson9")
                 .code,
             0);
 
@@ -100,13 +100,13 @@ TEST(PdfCommand, ThePageCountFollowsPaperLengthAndPerforation) {
     const char* driver;
     int lines, pages;
   };
-  for (const Case& c : {Case{"epson9", 66, 1}, Case{"epson9", 67, 2}, Case{"hpii", 64, 1},
-                        Case{"hpii", 129, 3}}) {
+  for (const Case& c :
+       {Case{"epson9", 66, 1}, Case{"epson9", 67, 2}, Case{"hpii", 64, 1}, Case{"hpii", 129, 3}}) {
     test::TempDirectory dir;
     dir.Write("B.TXT", Letter(c.lines));
     const std::string pdf = (dir.Path() / "b.pdf").string();
     ASSERT_EQ(Shell(Program() + " --pdf " + pdf + " " + (dir.Path() / "B.TXT").string() +
-                  " --driver " + c.driver)
+                    " --driver " + c.driver)
                   .code,
               0)
         << c.driver;
@@ -132,7 +132,8 @@ TEST(PdfCommand, ExitCodesSayWhatWentWrong) {
       {"--pdf " + d + "/a.pdf " + d + "/DOK.TXT --unbekannt", 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Shell("cd " + d + " && " + Program() + " " + c.arguments).code, c.code) << c.arguments;
+    EXPECT_EQ(Shell("cd " + d + " && " + Program() + " " + c.arguments).code, c.code)
+        << c.arguments;
   const Output help = Shell(Program() + " --help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.text.find("--pdf AUSGABE.pdf DOKUMENT"), std::string::npos) << help.text;

@@ -127,4 +127,53 @@ TEST(Printing, TheChosenDriverIsTheConfiguredPrinter) {
   EXPECT_EQ(p.dir.Read("RA-ZODO.CFG").substr(0, 6), "hpii\r\n");
 }
 
+// A port that keeps each job as a PDF named after the document: asked
+// before one is replaced.
+TEST(Printing, APdfFilePortKeepsEachJobAsAFile) {
+  PrintingRun p;
+  p.UseEpson9();
+  p.dir.Write("BRIEF.TXT", "Sehr geehrte .BFFrau.EF M\x81ller,\xff\r\n");
+  auto& lst1 = p.ports->targets[platform::kLst1];
+  lst1.pages = platform::PrinterPorts::PageOutput::File;
+  lst1.pageDirectory = "pdf";
+  std::filesystem::create_directory(p.dir.Path() / "pdf");
+  // Each time a start of the program that prints from its main menu and
+  // answers what comes: the messages come while the job ends, so what they
+  // did is seen in the files and in a document that took none of the keys.
+  const auto print = [&](std::initializer_list<int> answers) {
+    p.Type("d");
+    p.Keys({k::kEnter});  // "Text auf Drucker ausgeben?" "Ja"
+    // Typed once the printing has ended: keys typed during it are dropped.
+    p.terminal.PushIdle(60000);
+    p.Keys(answers);
+    p.Run({"BRIEF.TXT"});
+    EXPECT_EQ(p.app->editor.store.Stored(1), "Sehr geehrte .BFFrau.EF M\x81ller,\xff");
+  };
+  print({k::kEnter});  // "Die Seiten stehen in pdf/BRIEF.pdf."
+  EXPECT_TRUE(p.dir.Read("pdf/BRIEF.pdf").starts_with("%PDF-"));
+  p.dir.Write("pdf/BRIEF.pdf", "alt");
+  print({'n', k::kEnter});  // "... gibt es schon. Überschreiben?", "... nicht gespeichert."
+  EXPECT_EQ(p.dir.Read("pdf/BRIEF.pdf"), "alt");
+  print({'j', k::kEnter});
+  EXPECT_TRUE(p.dir.Read("pdf/BRIEF.pdf").starts_with("%PDF-"));
+  EXPECT_EQ(lst1.received, "");  // no printer bytes
+  EXPECT_FALSE(p.dir.Exists("BRIEF.pdf"));
+}
+
+TEST(Printing, APdfQueueGetsOnePdfPerPrintCommand) {
+  PrintingRun p;
+  p.UseEpson9();
+  auto& lst1 = p.ports->targets[platform::kLst1];
+  lst1.pages = platform::PrinterPorts::PageOutput::Cups;
+  p.Type("e");
+  p.Type("zwei .BUSeiten.EU");
+  p.Keys({k::kEsc});
+  p.Type("d");
+  p.Keys({k::kEnter});
+  p.Run();
+  ASSERT_EQ(lst1.pdfs.size(), 1u);
+  EXPECT_TRUE(lst1.pdfs[0].starts_with("%PDF-"));
+  EXPECT_EQ(lst1.received, "");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // kept. A script's last answer repeats; an empty script answers "ready".
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/printer_ports.h"
 
@@ -20,6 +22,10 @@ class ScriptedPrinterPorts : public platform::PrinterPorts {
     int cancelled = 0;  // of them, cancelled
     int statusReads = 0;
     platform::JobResult result;  // what EndJob reports
+    // A target that takes pages: where they go, and the PDFs sent to CUPS.
+    PageOutput pages = PageOutput::None;
+    std::string pageDirectory;
+    std::vector<std::string> pdfs;
   };
 
   uint8_t ParallelStatus(int t) override {
@@ -46,6 +52,12 @@ class ScriptedPrinterPorts : public platform::PrinterPorts {
     return x.result;
   }
   bool JobOpen(int t) const override { return targets[t].open; }
+  PageOutput PagesTo(int t) const override { return targets[t].pages; }
+  std::string PageDirectory(int t) const override { return targets[t].pageDirectory; }
+  platform::JobResult SubmitPdf(int t, std::string_view pdf) override {
+    targets[t].pdfs.emplace_back(pdf);
+    return targets[t].result;
+  }
 
   Target targets[platform::kPrinterTargets];
 
