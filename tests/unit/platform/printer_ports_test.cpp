@@ -42,6 +42,28 @@ TEST(PortSettings, LinesMapThePorts) {
   EXPECT_EQ(s.problems, "RA-ZODO.PORTS Zeile 6, RA-ZODO.PORTS Zeile 7");
 }
 
+// Ports that take pages: where the PDF goes, and the sheet it is laid out on.
+TEST(PortSettings, PdfPortsAndThePaper) {
+  platform::PortSettings s = platform::ParsePortSettings(
+      "LST1 = pdf:\nLST2 = pdffile:~/Druck\nCOM1 = PDF:Laser\npaper = Letter\nPAPER = A3\n", false);
+  EXPECT_EQ(s.paper, platform::PaperSize::Letter);
+  EXPECT_EQ(s.problems, "RA-ZODO.PORTS Zeile 5");
+  const auto ports = platform::OpenLinuxPrinterPorts(s);
+  using Out = platform::PrinterPorts::PageOutput;
+  EXPECT_EQ(ports->PagesTo(platform::kLst1), Out::Cups);
+  EXPECT_EQ(ports->PagesTo(platform::kLst2), Out::File);
+  EXPECT_EQ(ports->PageDirectory(platform::kLst2), "~/Druck");
+  EXPECT_EQ(ports->PagesTo(platform::kCom1), Out::Cups);
+  EXPECT_EQ(ports->PagesTo(platform::kCom2), Out::None);
+  EXPECT_EQ(ports->Paper(), platform::PaperSize::Letter);
+  EXPECT_EQ(ports->ParallelStatus(platform::kLst2), ps::kReady);
+
+  ::setenv("RAZODO_PAPER", "a4", 1);
+  s = platform::ParsePortSettings("PAPER = Letter\n");
+  ::unsetenv("RAZODO_PAPER");
+  EXPECT_EQ(s.paper, platform::PaperSize::A4);
+}
+
 TEST(PortSettings, DefaultsAndEnvironment) {
   platform::PortSettings s = platform::ParsePortSettings("", false);
   EXPECT_EQ(s.targets[0].kind, Kind::Cups);  // the CUPS default destination
