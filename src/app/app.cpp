@@ -12,6 +12,7 @@
 #include "platform/install_dirs.h"
 #include "print/driver_editor.h"
 #include "print/driver_file.h"
+#include "print/preview.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -115,6 +116,7 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
   p.DriverChanged();
 
   editor.printText = [this] { print::PrintDocument(printing, Document(), true); };
+  editor.previewPages = [this] { print::ShowPreview(printing, Document()); };
   editor.printBlock = [this] {
     const auto& st = editor.state;
     print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine,

@@ -67,6 +67,7 @@ struct Editor {
   std::function<void()> addressModule;    // Alt-A, menu "Adressenverwaltung"
   std::function<void()> printBlock;       // ^K P
   std::function<void()> printText;        // menu "Drucken"
+  std::function<void()> previewPages;     // Alt-V, menu "seitenansicHt"
   // Ctrl-F5: the ASCII table; gives the chosen character.
   std::function<bool(uint8_t&)> pickCharacter;
   void RunFeature(const std::function<void()>& feature);

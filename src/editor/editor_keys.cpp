@@ -329,6 +329,10 @@ void ControlCodes(Editor& ed) {
   RedrawTextArea(ed);
 }
 
+void PreviewPages(Editor& ed) {
+  ed.RunFeature(ed.previewPages);
+}
+
 void AddressModule(Editor& ed) {
   ed.RunFeature(ed.addressModule);
   DrawKeyLine(ed);
@@ -405,6 +409,7 @@ constexpr KeyBinding kEditorKeys[] = {
     {k::AltLetter('Z'), InsertTime},
     {k::AltLetter('S'), ControlCodes},
     {k::AltLetter('A'), AddressModule},
+    {k::AltLetter('V'), PreviewPages},
     {k::kEsc, nullptr, After::Leave},
     {k::kF10, nullptr, After::Leave},
     {k::kMouseRightButton, nullptr, After::Leave},

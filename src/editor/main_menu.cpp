@@ -115,6 +115,7 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
           {"drucker Wählen"_cp, feature(m.choosePrinter), {5, 6}, Then::Again},
           {"druckerCodes anpassen", feature(m.editPrinterDriver), {5, 7}, Then::Again},
           {"briefkopf laden", feature(m.loadLetterhead), {5, 8}, Then::Again},
+          {"seitenansicHt (Alt-V)", feature(ed.previewPages), {5, 10}, Then::Again},
           {"Zurück            ESC"_cp, nullptr, {5, 9}, Then::Back},
       },
   };

@@ -40,7 +40,11 @@ void PageLayout::Put(std::string_view text) {
 }
 
 void PageLayout::Text(std::string_view source, std::string_view) {
-  Put(source);
+  // The paragraph mark is no character of the page.
+  if (source.find('\xff') == std::string_view::npos) return Put(source);
+  std::string text(source);
+  std::replace(text.begin(), text.end(), '\xff', ' ');
+  Put(text);
 }
 
 void PageLayout::Command(int entry) {

@@ -176,4 +176,36 @@ TEST(Printing, APdfQueueGetsOnePdfPerPrintCommand) {
   EXPECT_EQ(lst1.received, "");
 }
 
+// "seitenansicHt" in the Brief/Drucker menu and Alt-V in the editor: the pages as epson9
+// prints them, 66 document lines on the first sheet.
+TEST(Printing, ThePreviewShowsThePagesOfALetter) {
+  PrintingRun p;
+  p.UseEpson9();
+  std::string letter = "Sehr geehrte .BFFrau.EF M\x81ller,\xff\r\n";
+  for (int i = 2; i <= 70; ++i) letter += "Zeile " + std::to_string(i) + "\xff\r\n";
+  p.dir.Write("BRIEF.TXT", letter);
+  p.Type("ih");
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("Seitenansicht  Seite 1 von 2, Zeile 1")) << p.Screen();
+    EXPECT_EQ(p.Row(2), "Sehr geehrte Frau Müller,");
+    EXPECT_EQ(p.Row(24), "Zeile 23");
+  });
+  p.Keys({k::kDown, k::kDown});
+  p.Then([&] { EXPECT_EQ(p.Row(2), "Zeile 3") << p.Screen(); });
+  p.Keys({k::kPgDn});
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("Seite 2 von 2, Zeile 1")) << p.Screen();
+    EXPECT_EQ(p.Row(2), "Zeile 67");
+  });
+  p.Keys({k::kPgDn, k::kEsc});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ Brief/Drucker ]")) << p.Screen(); });
+  p.Keys({k::kEsc, k::kEsc});  // the main menu, the editor
+  p.Keys({k::AltLetter('V')});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Seitenansicht  Seite 1 von 2")) << p.Screen(); });
+  p.Keys({k::kEsc});
+  p.Run({"BRIEF.TXT"});
+  EXPECT_EQ(p.app->ui.screen.OpenWindows(), 1);  // the base window alone
+  EXPECT_EQ(p.ports->targets[platform::kLst1].received, "");  // nothing printed
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "print/pages.h"
+#include "print/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(PageLayout, DotCommandsSetTheStyleOfTheRuns) {
        "b",
        "0@0/0:a\x07"
        "b"},
-      {"the document's bytes, not the table's", "\x84\xff", "0@0/0:\x84\xff"},
+      {"the document's bytes, not the table's; no paragraph mark", "\x84\xff", "0@0/0:\x84 "},
       {"the margin is blanks in front", "x", "0@0/0:   x", 3},
       {"an empty line is a blank", "", "0@0/0: "},
       {"the spare entries and the wrapper change nothing", ".BAa.EA", "0@0/0:a"},
@@ -103,6 +104,42 @@ TEST(PageLayout, ADocumentIsLaidOutAsItIsPrinted) {
   EXPECT_EQ(Show({{pages[0].runs[65]}}), "65@0/0:L66");
   EXPECT_EQ(Show({{pages[1].runs[0]}}), "0@0/0:L67");
   EXPECT_EQ(pages[1].runs.size(), 72u);
+}
+
+// The preview's cells of a line: characters where the page has them, the
+// styles as screen attributes; narrow characters never overwrite others.
+TEST(Preview, PageCellsShowTheLineAndItsStyles) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string text;   // the row's characters, trailing blanks cut
+    std::string attrs;  // their attributes as hex digits
+    int margin = 0;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "ab", "ab", "77"},
+      {"bold bright, underline and italic in colours", "a.BFb.EF.BUc.EU.BId.EI.BG.BUe",
+       "abcde", "7F139"},
+      {"double width spreads", ".BDab.EDc", "a b c", "77777"},
+      {"condensed keeps every character", ".BSabcdef.ESg", "abcdefg", "7777777"},
+      {"the margin", "x", "  x", "777", 2},
+  };
+  for (const Case& c : cases) {
+    const print::PrinterDriver d = Driver(3, 0, c.margin);
+    const std::vector<Page> pages = LayOutLines(d, {c.line});
+    const auto rows = print::PageCells(pages[0], 3);
+    ASSERT_EQ(rows.size(), 3u);
+    std::string text, attrs;
+    for (const platform::Cell& cell : rows[0]) {
+      text += char(cell.ch);
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%X", cell.attr & 15);
+      attrs += hex;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(attrs.substr(0, c.attrs.size()), c.attrs) << c.name;
+  }
 }
 
 }  // namespace
