@@ -1,6 +1,7 @@
 // MB/s through PrintLine into an ASC print file, for a 9999-line document of
 // 140-character lines with dot commands every few words, beside
-// "iconv -f CP437 -t UTF-8" on the same bytes, and the ratio of the two.
+// "iconv -f CP437 -t UTF-8" on the same bytes, and the ratio of the two; then
+// the same document laid out in pages and rendered to PDF, in pages a second.
 //   make bench && build-bench/bench/print/bench_print
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +19,8 @@
 
 #include "platform/headless_terminal.h"
 #include "platform/memory_budget.h"
+#include "platform/pdf_pages.h"
+#include "print/pages.h"
 #include "print/printing.h"
 #include "ui/ui.h"
 
@@ -118,6 +121,28 @@ int main() {
   } else {
     std::printf("iconv could not be run\n");
   }
+
+  // Pages as PrintDocument prints them (72 lines, 6 over the perforation),
+  // laid out and rendered to PDF.
+  double bestPdf = 1e9;
+  std::size_t pageCount = 0, pdfSize = 0;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    print::CommandMatcher m;
+    const std::vector<platform::Page> pages = print::LayOutDocument(
+        p.driver, m, int(lines.size()), [&](int n) { return lines[std::size_t(n - 1)]; });
+    std::string pdf;
+    if (platform::RenderPdf(pages, {platform::PaperSize::A4, p.driver.paperLength()}, pdf) != 0) {
+      std::printf("PDF could not be rendered\n");
+      break;
+    }
+    bestPdf = std::min(bestPdf, Seconds(start, Clock::now()));
+    pageCount = pages.size();
+    pdfSize = pdf.size();
+  }
+  if (pageCount > 0)
+    std::printf("PDF: %zu pages, %.2f MB, %8.1f pages/s (layout and rendering)\n", pageCount,
+                double(pdfSize) / 1e6, double(pageCount) / bestPdf);
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;

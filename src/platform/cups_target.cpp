@@ -21,25 +21,6 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The status bits for a queue's state (3 idle, 4 processing, 5 stopped) and
-// its comma-separated reasons; "-warning" reasons do not stop printing.
-uint8_t StatusFromState(int state, std::string_view reasons) {
-  uint8_t status = ps::kReady;
-  if (state == 5) status |= ps::kIoError;
-  while (!reasons.empty()) {
-    std::size_t comma = reasons.find(',');
-    std::string_view r = reasons.substr(0, comma);
-    reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
-    if (r.ends_with("-warning")) continue;
-    if (r.starts_with("media-empty") || r.starts_with("media-needed"))
-      status |= ps::kPaperOut;
-    else if (r.starts_with("media-jam") || r.starts_with("offline") || r.starts_with("paused") ||
-             r.starts_with("stopped"))
-      status |= ps::kIoError;
-  }
-  return status;
-}
-
 // The queue, or the default destination when the setting names none.
 cups_dest_t* Destination(const std::string& queue) {
   return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
@@ -76,7 +57,7 @@ class CupsTarget : public PrinterTarget {
     if (cups_dest_t* d = Destination(queue_)) {
       const char* state = cupsGetOption("printer-state", d->num_options, d->options);
       const char* reasons = cupsGetOption("printer-state-reasons", d->num_options, d->options);
-      status_ = StatusFromState(state ? std::atoi(state) : 3, reasons ? reasons : "");
+      status_ = CupsStatus(state ? std::atoi(state) : 3, reasons ? reasons : "");
       cupsFreeDests(1, d);
     }
     statusAt_ = NowMs();
@@ -129,6 +110,25 @@ class CupsTarget : public PrinterTarget {
 };
 
 }  // namespace
+
+// The status bits for a queue's state (3 idle, 4 processing, 5 stopped) and
+// its comma-separated reasons; "-warning" reasons do not stop printing.
+uint8_t CupsStatus(int state, std::string_view reasons) {
+  uint8_t status = ps::kReady;
+  if (state == 5) status |= ps::kIoError;
+  while (!reasons.empty()) {
+    std::size_t comma = reasons.find(',');
+    std::string_view r = reasons.substr(0, comma);
+    reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+    if (r.ends_with("-warning")) continue;
+    if (r.starts_with("media-empty") || r.starts_with("media-needed"))
+      status |= ps::kPaperOut;
+    else if (r.starts_with("media-jam") || r.starts_with("offline") || r.starts_with("paused") ||
+             r.starts_with("stopped"))
+      status |= ps::kIoError;
+  }
+  return status;
+}
 
 std::unique_ptr<PrinterTarget> MakeCupsTarget(const PortTarget& target) {
   return std::make_unique<CupsTarget>(target);

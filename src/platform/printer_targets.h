@@ -31,6 +31,9 @@ std::unique_ptr<PrinterTarget> MakeCupsTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeDeviceTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeSerialTarget(const PortTarget& target);
 std::unique_ptr<PrinterTarget> MakeCommandTarget(const PortTarget& target);
+// The parallel status bits for a CUPS queue's printer-state (3 idle,
+// 4 processing, 5 stopped) and its comma-separated printer-state-reasons.
+uint8_t CupsStatus(int state, std::string_view reasons);
 // One job of a PDF to a CUPS queue (empty: the default destination).
 JobResult SubmitCupsPdf(const std::string& queue, std::string_view pdf);
 

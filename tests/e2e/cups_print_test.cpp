@@ -211,44 +211,49 @@ class SocketPrinter {
   std::thread thread_;
 };
 
-// The program prints its document with the "epson9" driver on LST1 mapped
-// to `target`, through its keys, and is left again.
-void PrintThroughTheProgram(const std::string& server, const std::string& target,
-                            SocketPrinter& printer, const PrivateCups& cups) {
-  e2e::PtySession s;
-  s.environment = {server, "RAZODO_LST1=" + target};
-  std::ofstream(s.Directory() / "RA-ZODO.CFG") << "epson9\r\n";
-  ASSERT_TRUE(s.Start());
-  ASSERT_TRUE(s.WaitForText("RA-ZODO 2.03")) << s.Dump();
-  s.Send("e");  // "Editieren"
-  s.Send("Fett.BFdruck.EF und .BUunter.EU");
-  ASSERT_TRUE(s.WaitForText("unter.EU")) << s.Dump();
-  s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("RA-ZODO 2.03")) << s.Dump();
-  s.Send("d");  // "Drucken"
-  ASSERT_TRUE(s.WaitForText("Text auf Drucker ausgeben?")) << s.Dump();
-  s.Send("\r");  // "Ja"
-  ASSERT_TRUE(s.WaitForTextGone("Ausgabe auf Drucker")) << s.Dump();
-  ASSERT_TRUE(printer.WaitForJob()) << "nothing reached the printer\n" << cups.Log();
-  s.Send("\x1bx");
-  ASSERT_TRUE(s.WaitForText("Ja")) << s.Dump();  // the unsaved text
-  s.Send("n");
-  s.WaitForExit();
-}
+// A private cupsd with a raw queue "rztest" to a printer on a socket; the
+// program prints its document with the "epson9" driver on LST1 mapped to
+// `target` ("cups:rztest", "pdf:rztest"), through its keys, and is left again.
+class CupsPrinting : public testing::Test {
+ protected:
+  void PrintThroughTheProgram(const std::string& target) {
+    const std::string why = cups.Start();
+    if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
+    ASSERT_TRUE(printer.Listening());
+    const std::string server = "CUPS_SERVER=" + cups.Server();
+    ASSERT_EQ(
+        RunCommand({"lpadmin", "-p", "rztest", "-E", "-v", printer.Uri(), "-m", "raw"}, {server}),
+        0)
+        << cups.Log();
 
-TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
+    e2e::PtySession s;
+    s.environment = {server, "RAZODO_LST1=" + target};
+    std::ofstream(s.Directory() / "RA-ZODO.CFG") << "epson9\r\n";
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitForText("RA-ZODO 2.03")) << s.Dump();
+    s.Send("e");  // "Editieren"
+    s.Send("Fett.BFdruck.EF und .BUunter.EU");
+    ASSERT_TRUE(s.WaitForText("unter.EU")) << s.Dump();
+    s.Send("\x1b");
+    ASSERT_TRUE(s.WaitForText("RA-ZODO 2.03")) << s.Dump();
+    s.Send("d");  // "Drucken"
+    ASSERT_TRUE(s.WaitForText("Text auf Drucker ausgeben?")) << s.Dump();
+    s.Send("\r");  // "Ja"
+    ASSERT_TRUE(s.WaitForTextGone("Ausgabe auf Drucker")) << s.Dump();
+    ASSERT_TRUE(printer.WaitForJob()) << "nothing reached the printer\n" << cups.Log();
+    s.Send("\x1bx");
+    ASSERT_TRUE(s.WaitForText("Ja")) << s.Dump();  // the unsaved text
+    s.Send("n");
+    s.WaitForExit();
+  }
+
   PrivateCups cups;
-  const std::string why = cups.Start();
-  if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
   SocketPrinter printer;
-  ASSERT_TRUE(printer.Listening());
-  const std::string server = "CUPS_SERVER=" + cups.Server();
-  ASSERT_EQ(
-      RunCommand({"lpadmin", "-p", "rztest", "-E", "-v", printer.Uri(), "-m", "raw"}, {server}), 0)
-      << cups.Log();
+};
 
-  PrintThroughTheProgram(server, "cups:rztest", printer, cups);
-  if (HasFatalFailure()) return;
+TEST_F(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
+  PrintThroughTheProgram("cups:rztest");
+  if (HasFatalFailure() || IsSkipped()) return;
   const std::string& received = printer.Received();
   const std::size_t start = received.find("Fett");
   ASSERT_NE(start, std::string::npos) << "received: " << received << "\n" << cups.Log();
@@ -260,19 +265,9 @@ TEST(CupsPrinting, TheDriversBytesReachTheQueuesPrinter) {
 }
 
 // A "pdf:" port: the job is rendered pages, sent as application/pdf.
-TEST(CupsPrinting, APdfPortSendsThePagesAsPdf) {
-  PrivateCups cups;
-  const std::string why = cups.Start();
-  if (!why.empty()) GTEST_SKIP() << "Kein eigener cupsd möglich: " << why;
-  SocketPrinter printer;
-  ASSERT_TRUE(printer.Listening());
-  const std::string server = "CUPS_SERVER=" + cups.Server();
-  ASSERT_EQ(
-      RunCommand({"lpadmin", "-p", "rzpdf", "-E", "-v", printer.Uri(), "-m", "raw"}, {server}), 0)
-      << cups.Log();
-
-  PrintThroughTheProgram(server, "pdf:rzpdf", printer, cups);
-  if (HasFatalFailure()) return;
+TEST_F(CupsPrinting, APdfPortSendsThePagesAsPdf) {
+  PrintThroughTheProgram("pdf:rztest");
+  if (HasFatalFailure() || IsSkipped()) return;
   const std::string& received = printer.Received();
   ASSERT_TRUE(received.starts_with("%PDF-")) << received.substr(0, 200) << "\n" << cups.Log();
   EXPECT_NE(received.find("%%EOF", received.size() - 16), std::string::npos);

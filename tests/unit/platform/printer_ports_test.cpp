@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printer_targets.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -62,6 +63,29 @@ TEST(PortSettings, PdfPortsAndThePaper) {
   s = platform::ParsePortSettings("PAPER = Letter\n");
   ::unsetenv("RAZODO_PAPER");
   EXPECT_EQ(s.paper, platform::PaperSize::A4);
+}
+
+// A queue's state and reasons as the printer windows see them.
+TEST(LinuxPorts, CupsStatesBecomeStatusBits) {
+  struct Case {
+    int state;
+    const char* reasons;
+    uint8_t status;
+  };
+  const Case cases[] = {
+      {3, "none", ps::kReady},
+      {4, "", ps::kReady},
+      {5, "", ps::kReady | ps::kIoError},
+      {3, "media-empty-error", ps::kReady | ps::kPaperOut},
+      {3, "media-needed", ps::kReady | ps::kPaperOut},
+      {3, "media-jam-error", ps::kReady | ps::kIoError},
+      {3, "offline-report", ps::kReady | ps::kIoError},
+      {4, "toner-low-warning,media-empty-warning", ps::kReady},
+      {5, "paused", ps::kReady | ps::kIoError},
+      {3, "none,media-empty-report,stopped", ps::kReady | ps::kPaperOut | ps::kIoError},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::CupsStatus(c.state, c.reasons), c.status) << c.state << " " << c.reasons;
 }
 
 TEST(PortSettings, DefaultsAndEnvironment) {
