@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(s, OnFatalSignal);
 
   app::Options options;
-  for (int i = 1; i < argc; ++i) options.arguments.push_back(platform::Utf8ToCp437(argv[i]));
+  // Names as the file system has them: one CP437 lacks is kept whole.
+  for (int i = 1; i < argc; ++i) options.arguments.push_back(platform::NameFromNative(argv[i]));
   const char* limit = std::getenv(platform::MemoryBudget::kEnvironmentVariable);
   options.memoryLimit = platform::MemoryBudget::ParseLimit(limit ? limit : "");
 

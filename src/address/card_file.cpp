@@ -7,6 +7,7 @@
 #include <map>
 
 #include "db/database.h"
+#include "db/page_format.h"
 #include "db/record_header.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -132,6 +133,12 @@ OpenResult CardFile::Open(const CardFileNames& names, db::Access access, bool cr
     db_.dbOk = false;
     return OpenResult::kCannotOpen;
   }
+  markCount_ = 0;
+  std::string code;
+  int32_t record = 0;
+  db::RewindIndex(marks_);
+  while (db::NextEntry(marks_, record, code)) ++markCount_;
+  db_.dbOk = true;
   return OpenResult::kOpened;
 }
 
@@ -151,6 +158,7 @@ OpenResult CardFile::Create(const CardFileNames& names) {
     return OpenResult::kCannotOpen;
   }
   db::CreateIndex(marks_, names.marks, kCardKeyLength);
+  markCount_ = 0;
   if (!existed) {
     if (OpenResult r = TakeLock(lock_, names, true, db_); r != OpenResult::kOpened) {
       Close();
@@ -210,10 +218,7 @@ bool CardFile::Insert(const CardRecord& card) {
   const auto bytes = card.Encode();
   std::string code = card.accessCode.Text();
   if (!db::InsertRecord(table_, bytes.data(), code)) return false;
-  if (card.Marked()) {
-    std::string key = card.accessCode.Text();
-    db::InsertEntry(marks_, db_.lastDataRef, key);
-  }
+  if (card.Marked()) InsertMark(db_.lastDataRef, card.accessCode.Text());
   db_.dbOk = true;
   return true;
 }
@@ -224,10 +229,8 @@ bool CardFile::Update(const CardRecord& card) {
   if (!db::UpdateRecord(table_, bytes.data(), code)) return false;
   const int32_t record = db_.lastDataRef;
   const bool entry = HasMarkEntry(code);
-  std::string key = code;
-  int32_t ref = 0;
-  if (card.Marked() && !entry) db::InsertEntry(marks_, record, key);
-  if (!card.Marked() && entry) db::RemoveEntry(marks_, ref, key);
+  if (card.Marked() && !entry) InsertMark(record, code);
+  if (!card.Marked() && entry) RemoveMark(code);
   db_.lastDataRef = record;
   db_.dbOk = true;
   return true;
@@ -236,17 +239,25 @@ bool CardFile::Update(const CardRecord& card) {
 bool CardFile::Delete(std::string code) {
   CardRecord card;
   if (!Find(code, card)) return false;
-  if (HasMarkEntry(code)) {
-    std::string key = code;
-    int32_t ref = 0;
-    db::RemoveEntry(marks_, ref, key);
-  }
+  if (HasMarkEntry(code)) RemoveMark(code);
   return db::DeleteRecord(table_, code);
+}
+
+void CardFile::InsertMark(int32_t record, std::string code) {
+  db::InsertEntry(marks_, record, code);
+  ++markCount_;
+}
+
+void CardFile::RemoveMark(std::string code) {
+  int32_t ref = 0;
+  db::RemoveEntry(marks_, ref, code);
+  --markCount_;
 }
 
 bool CardFile::Mark(CardRecord& card) {
   CardRecord stored;
-  if (!Find(card.accessCode.Text(), stored) || stored.Marked()) return false;
+  const std::string code = card.accessCode.Text();
+  if (HasMarkEntry(code) || !Find(code, stored)) return false;
   stored.mark.Set("*");
   Update(stored);
   card.mark = stored.mark;
@@ -255,7 +266,8 @@ bool CardFile::Mark(CardRecord& card) {
 
 bool CardFile::Unmark(CardRecord& card) {
   CardRecord stored;
-  if (!Find(card.accessCode.Text(), stored) || !stored.Marked()) return false;
+  const std::string code = card.accessCode.Text();
+  if (!HasMarkEntry(code) || !Find(code, stored)) return false;
   stored.mark.Set(" ");
   Update(stored);
   card.mark = stored.mark;
@@ -265,6 +277,35 @@ bool CardFile::Unmark(CardRecord& card) {
 bool CardFile::HasMarkEntry(std::string code) {
   int32_t ref = 0;
   return db::LookupKey(marks_, ref, code);
+}
+
+bool CardFile::RemoveMarkEntry(std::string code) {
+  if (!HasMarkEntry(code)) return false;
+  RemoveMark(code);
+  return true;
+}
+
+bool CardFile::NextMarkAfter(std::string& code) {
+  int32_t ref = 0;
+  std::string key = code;
+  const bool found = db::LookupKey(marks_, ref, key) ? db::NextEntry(marks_, ref, key)
+                                                     : db::SeekAtLeast(marks_, ref, key);
+  if (found) code = key;
+  return found;
+}
+
+bool CardFile::PreviousMarkBefore(std::string& code) {
+  int32_t ref = 0;
+  std::string key = code;
+  // Not marked: the position goes to the first marked code above it, or,
+  // when there is none, is cleared, so that the step back gives the last.
+  if (!db::LookupKey(marks_, ref, key)) {
+    key = code;
+    db::SeekAtLeast(marks_, ref, key);
+  }
+  if (!db::PreviousEntry(marks_, ref, key)) return false;
+  code = key;
+  return true;
 }
 
 bool CardFile::NextMark(std::string& code, int32_t& record) {
@@ -281,6 +322,55 @@ int32_t CardFile::LastRecord() const {
 
 int32_t CardFile::CardCount() const {
   return db::UsedRecordCount(table_.data);
+}
+
+// --- Probe ----------------------------------------------------------------------
+
+namespace {
+
+// An index file an opening accepts: header, free chain and root as
+// OpenIndex checks them.
+bool IndexOpens(const db::FileCheck& f) {
+  if (!f.Sound() || f.recordLength != db::PageSize(kCardKeyLength)) return false;
+  const int64_t used = int64_t(f.recordCount) - 1 - int64_t(f.freeCount);
+  if (f.rootPage == 0) return used == 0;
+  return f.rootPage >= 1 && f.rootPage < f.recordCount;
+}
+
+}  // namespace
+
+CardFileProbe ProbeCardFile(const CardFileNames& n) {
+  CardFileProbe p;
+  p.dataMissing = !platform::FileExists(n.data);
+  if (p.dataMissing) return p;
+  const db::FileCheck data = db::CheckRecordFileIntegrity(n.data, kCardBytes);
+  p.dataReadable = data.opened && data.recordLength == kCardBytes && data.recordCount >= 1;
+  if (!p.dataReadable) return p;
+  p.needsRebuild = !data.Sound();
+  if (!p.needsRebuild) {
+    platform::RecordIo io;
+    io.OpenReadOnly(n.data);
+    std::array<uint8_t, CardRecord::kSize> raw;
+    auto read = [&](int32_t r) {
+      int code = 0;
+      raw.fill(0);
+      return io.ReadAt(uint64_t(r) * kCardBytes, raw.data(), raw.size(), code) == raw.size();
+    };
+    for (int32_t r = 1; r < data.recordCount && !p.needsRebuild; ++r)
+      if (data.onFreeChain[std::size_t(r)]) p.needsRebuild = !read(r) || IsPossibleCard(raw.data());
+    const int32_t last = data.recordCount - 1;
+    if (last >= 1 && !data.onFreeChain[std::size_t(last)])
+      p.needsRebuild = p.needsRebuild || !read(last) || !IsPossibleCard(raw.data());
+  }
+  const db::FileCheck index = db::CheckRecordFileIntegrity(n.index, db::PageSize(kCardKeyLength));
+  p.indexMissing = !platform::FileExists(n.index);
+  p.needsRebuild = p.needsRebuild || !IndexOpens(index);
+  p.marksMissing = !platform::FileExists(n.marks);
+  if (!p.marksMissing) {
+    const db::FileCheck marks = db::CheckRecordFileIntegrity(n.marks, db::PageSize(kCardKeyLength));
+    p.needsRebuild = p.needsRebuild || !IndexOpens(marks);
+  }
+  return p;
 }
 
 // --- Analysis -------------------------------------------------------------------

@@ -123,16 +123,27 @@ class CardFile {
   // Deletes the card with its mark entry. False when the code is absent.
   bool Delete(std::string code);
 
-  // Marks or unmarks the card stored under card's code, in the card and in
-  // the marks file; `card` receives the new mark. False when nothing
+  // A card is marked when its code is in the marks file. Mark gives the
+  // card stored under card's code the mark "*" and its entry, Unmark the
+  // mark " " and no entry; `card` receives the new mark. False when nothing
   // changed (already so, or no such card).
   bool Mark(CardRecord& card);
   bool Unmark(CardRecord& card);
   // The entry of `code` in the marks file.
   bool HasMarkEntry(std::string code);
+  // Removes the entry of `code` from the marks file, whatever its card says
+  // (an entry whose card is missing).
+  bool RemoveMarkEntry(std::string code);
   // The marks in ascending code order: the next code and its record number.
   bool NextMark(std::string& code, int32_t& record);
   void RewindMarks();
+  // The marked code after `code`, or before it; `code` need not be marked.
+  // `code` receives the code found; the marks position stands on it.
+  bool NextMarkAfter(std::string& code);
+  bool PreviousMarkBefore(std::string& code);
+  // Entries of the marks file: counted when the files are opened, kept up
+  // to date by every change made through this object.
+  int32_t MarkCount() const { return markCount_; }
 
   // Live records of the data file.
   int32_t CardCount() const;
@@ -140,11 +151,33 @@ class CardFile {
   int32_t LastRecord() const;
 
  private:
+  void InsertMark(int32_t record, std::string code);
+  void RemoveMark(std::string code);
+
   db::Database& db_;
   db::KeyedTable table_;
   db::KeyIndex marks_;
   CardFileLock lock_;
+  int32_t markCount_ = 0;
 };
+
+// What opening a card file would meet, found from the headers, the free
+// chains and the last data record only (no walk through the cards or the
+// trees), so that it can be asked at every opening:
+// - `dataReadable`: a header for records of 512 bytes;
+// - `needsRebuild`: the data file or an existing index is damaged where an
+//   opening would end the program (a header, a free chain, a root), a free
+//   record holds a card, the last record is neither a card nor free (left
+//   reserved by a program that was stopped), or the index is missing.
+//   RebuildCardFile mends all of these. A missing marks file is not damage.
+struct CardFileProbe {
+  bool dataMissing = false;
+  bool dataReadable = false;
+  bool indexMissing = false;
+  bool marksMissing = false;
+  bool needsRebuild = false;
+};
+CardFileProbe ProbeCardFile(const CardFileNames& names);
 
 // What a record of the data file holds.
 enum class RecordKind { kFree, kCard, kJunk };

@@ -1,16 +1,28 @@
 #include "app/app.h"
 
+#include "address/module_files.h"
+#include "address/module_menus.h"
 #include "app/db_error_report.h"
+#include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/program_exit.h"
 #include "platform/install_dirs.h"
+#include "print/driver_editor.h"
+#include "print/driver_file.h"
 #include "ui/keys.h"
 
 namespace app {
 
 App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files& files)
-    : budget(memoryLimit), ui(terminal, budget), database(budget), editor(ui, budget, files) {
+    : budget(memoryLimit),
+      ui(terminal, budget),
+      database(budget),
+      editor(ui, budget, files),
+      printing(ui),
+      address(ui, database) {
   ui.files = &files;
 }
 
@@ -53,20 +65,91 @@ editor::Configuration App::CollectConfiguration() const {
 // opened is closed by the scope that opened it as the exception passes, and
 // whatever must be saved or closed after that is one step here, in order.
 // Nothing here reads a key: the signal that ended the program is still set.
-void App::EndAbnormally() noexcept {
+std::string App::EndAbnormally() noexcept {
   try {
-    // Whatever went wrong, the text typed so far is not lost.
-    if (!editor.store.unchanged) editor::WriteRecoveryFile(editor);
+    editor.lock.Release();  // no lock file outlives the program
+    // Whatever went wrong, the text typed so far is not lost: beside the
+    // document, or where the program keeps its own files when the
+    // document's directory takes no file.
+    if (editor.store.unchanged) return "";
+    std::string copy = editor::WriteRecoveryFile(editor);
+    if (copy.empty())
+      copy = editor::WriteRecoveryFile(
+          editor, editor.HomeFile(platform::FileNamePart(editor.state.documentName)));
+    if (copy.empty()) return "Der ungesicherte Text konnte nicht gerettet werden!";
+    return "Der ungesicherte Text steht in " + platform::ShownName(platform::MakeFullPath(copy)) +
+           ".";
   } catch (...) {
     // The end that is under way keeps its exit code and text.
+    return "";
   }
+}
+
+print::DocumentLines App::Document() {
+  return {editor.store.highest, [this](int n) { return editor.store.Stored(n); }};
+}
+
+// The printing subsystem's start: "/NOSTAT", the port targets, the default
+// driver on LST1, and the commands of the menus and keys.
+void App::StartPrinting(const std::vector<std::string>& arguments) {
+  auto& p = printing;
+  for (const std::string& a : arguments)
+    if (platform::UpperCaseGerman(a) == "/NOSTAT") p.channel.noStatusCheck = true;
+  if (!printerPorts) {
+    platform::PortSettings settings =
+        platform::ReadPortSettings(editor.files, editor.HomeFile(platform::kPortSettingsFile));
+    portProblems_ = settings.problems;
+    printerPorts = platform::OpenLinuxPrinterPorts(settings);
+  }
+  p.channel.SetPorts(printerPorts.get());
+  p.channel.SetFiles(editor.files);
+  p.files = &editor.files;
+  p.driverDirectories = {platform::ProgramDirectory(), platform::InstalledDataDirectory()};
+  p.onDriverChanged = [this] {
+    editor.paperLength = printing.driver.paperLength();
+    editor.perforation = printing.driver.perforation();
+  };
+  print::ResetDriver(p.driver);
+  p.channel.Open();
+  p.DriverChanged();
+
+  editor.printText = [this] { print::PrintDocument(printing, Document(), true); };
+  editor.printBlock = [this] {
+    const auto& st = editor.state;
+    print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine,
+                      st.blockBeginColumn, st.blockEndColumn);
+  };
+  editor.controlCodeMenu = [this] {
+    std::optional<std::string> command =
+        print::InsertControlCode(printing, mainMenu.subColumn, mainMenu.subRow);
+    if (!command)
+      mainMenu.toEditor = false;
+    else if (editor.state.cursorColumn < 137 && !command->empty())
+      editor::InsertAtCursor(editor, *command, 3);
+  };
+  mainMenu.choosePrinter = [this] {
+    print::ChooseDriverFile(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.editPrinterDriver = [this] {
+    print::EditDriver(printing);
+    configuration.printerName = print::CurrentDriverName(printing.driver);
+  };
+  mainMenu.resetPrinterCheck = [this] { printing.channel.ResetAbort(); };
 }
 
 void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
+  StartPrinting(arguments);
+  address::InstallAddressHook(address);
   editor::InstallMenuKeyHook(editor, mainMenu);
+  editor.addressModule = [this] {
+    address::AddressModule(address);
+    editor::DrawStatusLine(editor);
+  };
+  mainMenu.selectAddress = [this] { address::SelectAddress(address); };
   mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
   // The help file of the current directory comes first, then the program's
   // own: beside it (the build), in the data directory it was built for, and
@@ -102,6 +185,11 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   editor.store.Clear();
   editor.store.unchanged = true;
 
+  print::LoadConfiguredDriver(printing, configuration.printerName);
+  if (!portProblems_.empty())
+    ui.dialogs.messageBox.Tell("Fehlerhafte Einstellung der Druckeranschlüsse: "_cp +
+                               portProblems_);
+
   if (configuration.tallScreen) {
     s.ToggleScreenLines();
     editor.OnScreenRowsChanged();
@@ -127,9 +215,10 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 
 void App::ShutDown() {
   auto& s = ui.screen;
-  editor::UnsavedChangesWarning(editor);
+  editor.lock.Release();
   editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
                              CollectConfiguration());
+  printing.channel.Close();
   ui.keyboard.RemoveClock();
   if (s.ScreenLines() > 25 && !s.StartedTall()) s.ToggleScreenLines();
   s.CloseWindow();
@@ -150,11 +239,16 @@ int App::Run(const std::vector<std::string>& arguments) {
     StartUp(arguments);
     editor::RunMainLoop(editor, mainMenu);
     ShutDown();
+  } catch (const platform::ProgramExit& e) {
+    // The copy is named only once it is complete on disk.
+    const std::string notice = EndAbnormally();
+    if (notice.empty()) throw;
+    throw platform::ProgramExit(e.Code(), e.Text().empty() ? notice : e.Text() + "\n" + notice);
   } catch (const std::exception&) {
     EndAbnormally();
     throw;
   }
-  return 0;
+  return platform::kExitNormal;
 }
 
 }  // namespace app

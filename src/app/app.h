@@ -1,16 +1,20 @@
 #pragma once
 // One run of the program: owns every subsystem's state, starts them up in
 // order, runs the main loop and shuts down.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "address/module.h"
 #include "db/database.h"
 #include "editor/configuration.h"
 #include "editor/editor.h"
 #include "editor/main_menu.h"
 #include "platform/files.h"
 #include "platform/memory_budget.h"
+#include "platform/printer_ports.h"
 #include "platform/terminal.h"
+#include "print/printing.h"
 #include "ui/ui.h"
 
 namespace app {
@@ -33,15 +37,26 @@ class App {
   db::Database database;
   editor::Editor editor;
   editor::MainMenu mainMenu;
+  // The printer targets of LST1..COM2: from the port settings file unless
+  // set before the run (a test's scripted ports). They outlive the channel.
+  std::shared_ptr<platform::PrinterPorts> printerPorts;
+  print::Printing printing;
+  // The address card file's module ("VA-Vivuvu") and the current card.
+  address::Module address;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
 
  private:
   void ApplyConfiguration();
   editor::Configuration CollectConfiguration() const;
+  void StartPrinting(const std::vector<std::string>& arguments);
+  print::DocumentLines Document();
+
+  std::string portProblems_;  // settings of the printer ports not understood
   // The cleanups of every end but the normal one (SIGTERM/SIGHUP, a fatal
-  // error, an internal error), run once as the exception leaves Run.
-  void EndAbnormally() noexcept;
+  // error, an internal error), run once as the exception leaves Run. Gives
+  // the line that tells where the unsaved text went ("" when unchanged).
+  std::string EndAbnormally() noexcept;
 };
 
 // A command-line parameter that is a switch rather than a document: it

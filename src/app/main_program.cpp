@@ -15,14 +15,14 @@ int Main(const Options& options, std::ostream& out, const TerminalFactory& openT
   platform::MemoryBudget probe(options.memoryLimit);
   if (probe.LargestFreeBlock() < 64000) {
     out << platform::Cp437ToUtf8("Nicht genügend freier Speicher vorhanden!"_cp) << "\n";
-    return 0;
+    return platform::kExitNormal;
   }
   std::unique_ptr<platform::Terminal> terminal = openTerminal();
   if (!terminal) {
     out << platform::Cp437ToUtf8("RA-ZODO muß in einem Terminal gestartet werden."_cp) << "\n";
-    return 1;
+    return platform::kExitFailure;
   }
-  int code = 0;
+  int code = platform::kExitNormal;
   std::string text;
   try {
     App app(*terminal, options.memoryLimit);
@@ -31,7 +31,7 @@ int Main(const Options& options, std::ostream& out, const TerminalFactory& openT
     code = e.Code();
     text = e.Text();
   } catch (const std::exception& e) {
-    code = 1;
+    code = platform::kExitFailure;
     text = "Interner Fehler: " + std::string(e.what());
   }
   terminal.reset();  // the user's terminal comes back before any text is written

@@ -106,7 +106,7 @@ void CopyColumnBlock(Editor& ed, bool move) {
   const int fitColumns = std::min(w, kLineWidth - tc + 1);
   const int fitLines = std::min(h, kMaxLines - tl + 1);
 
-  ed.ShowWait();
+  auto wait = ed.WaitWindow();
   std::vector<std::string> cells;
   cells.reserve(std::size_t(h));
   for (int i = 0; i < h; ++i)
@@ -132,7 +132,6 @@ void CopyColumnBlock(Editor& ed, bool move) {
   st.blockEndLine = std::min(kMaxLines, st.blockEndLine + tl - st.blockBeginLine);
   st.blockBeginColumn = tc;
   st.blockBeginLine = tl;
-  ed.HideWait();
 }
 
 void CopyOrMove(Editor& ed, bool move) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "editor/line_store.h"
+#include "platform/document_lock.h"
 #include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "ui/keys.h"
+#include "ui/scope_exit.h"
 #include "ui/ui.h"
 
 namespace editor {
@@ -30,6 +32,8 @@ struct Editor {
   platform::MemoryBudget& budget;
   // Every file the editor reads or writes goes through it.
   platform::Files& files;
+  // The lock file that keeps a second program off the document.
+  platform::DocumentLock lock{files};
   EditorState state;
   LineStore store;
 
@@ -95,6 +99,20 @@ struct Editor {
   // A small window with one line ("... wird geladen"), until HideWindow.
   void ShowWindow(const std::string& text);
   void HideWindow();
+  // The pairs above as guards: undone when the scope ends, also when
+  // platform::ProgramExit passes (see ui::ScopeExit).
+  [[nodiscard]] auto WaitWindow() {
+    ShowWait();
+    return ui::ScopeExit([this] { HideWait(); });
+  }
+  [[nodiscard]] auto ShownWindow(const std::string& text) {
+    ShowWindow(text);
+    return ui::ScopeExit([this] { HideWindow(); });
+  }
+  [[nodiscard]] auto PushedMessage(const std::string& text) {
+    PushMessage(text);
+    return ui::ScopeExit([this] { PopMessage(); });
+  }
 
   // File selection and menus of the interface layer.
   std::optional<std::string> SelectFile(const std::string& mask);  // nothing when cancelled

@@ -44,9 +44,9 @@ void Show(Editor& ed, const HelpScreen& h) {
     }
     ++row;
   }
-  ed.PushMessage("Mit einer [Taste] bestätigen"_cp);
+  auto hint = ed.PushedMessage("Mit einer [Taste] bestätigen"_cp);
   ed.ui.keyboard.WaitForKeyOrClick();
-  ed.PopMessage();
+  hint.Now();
   s.CloseWindow();
 }
 

@@ -141,8 +141,8 @@ void ChangeWordCase(Editor& ed, bool upper) {
   DrawCursorLine(ed);
 }
 
-// Inserts a text at the cursor; refused with the click when it would push
-// characters past column 140.
+}  // namespace
+
 void InsertAtCursor(Editor& ed, const std::string& text, int advance) {
   auto& st = ed.state;
   std::string s = ed.store.Get(st.cursorLine);
@@ -155,6 +155,8 @@ void InsertAtCursor(Editor& ed, const std::string& text, int advance) {
   st.cursorColumn = std::min(kLineWidth, st.cursorColumn + advance);
   DrawCursorLine(ed);
 }
+
+namespace {
 
 void PageUp(Editor& ed) {
   auto& st = ed.state;
@@ -193,7 +195,7 @@ void StartTextModule(Editor& ed) {
 }
 
 void PickListLoad(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   if (std::optional<std::string> name = ChooseFromPickList(ed)) LoadText(ed, *name);
   DrawKeyLine(ed);
 }
@@ -277,6 +279,9 @@ void InsertLine(Editor& ed) {
 
 void DeleteLine(Editor& ed) {
   ed.store.DeleteLines(ed.state.cursorLine, 1);
+  // Another line stands at the cursor now: ^Q L restores that one as it is,
+  // never the deleted one over it.
+  ed.previousCursorLine = 0;
   RedrawTextArea(ed);
 }
 
@@ -299,7 +304,7 @@ void SaveKey(Editor& ed) {
 }
 
 void LoadKey(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
   LoadTextWithPrompt(ed);
   DrawKeyLine(ed);
   RedrawTextArea(ed);
@@ -656,8 +661,9 @@ void RunEditor(Editor& ed) {
   auto& kb = ed.ui.keyboard;
   ed.leaveEditor = false;
   DrawKeyLine(ed);
-  const int sensitivity = kb.mouseSensitivity;
-  kb.mouseSensitivity = sensitivity / 5;
+  // The mouse moves the cursor in finer steps while the editor runs.
+  ui::ScopeExit sensitivity([&kb, before = kb.mouseSensitivity] { kb.mouseSensitivity = before; });
+  kb.mouseSensitivity /= 5;
   RedrawTextArea(ed);
   while (!ed.leaveEditor) {
     if (st.cursorLine > st.topLine + ed.LastTextRow() - 3 || st.cursorLine < st.topLine) {
@@ -680,6 +686,10 @@ void RunEditor(Editor& ed) {
         ed.textModule.reset();
         continue;
       }
+      // A paragraph mark in the file (a saved block, an export) comes before
+      // the line end, which ends the paragraph as Enter; as a key it would be
+      // the one that leaves the editor.
+      if (char(c) == kParagraphMark) continue;
       key = ui::KeyCode(c);
       typed = c >= 32;
     }
@@ -707,7 +717,6 @@ void RunEditor(Editor& ed) {
       ed.previousCursorLine = st.cursorLine;
     }
   }
-  kb.mouseSensitivity = sensitivity;
 }
 
 }  // namespace editor

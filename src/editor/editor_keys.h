@@ -18,6 +18,9 @@ void QuickPrefix(Editor& ed, ui::KeyCode second = 0);
 void FormatPrefix(Editor& ed, ui::KeyCode second = 0);
 
 void TypeCharacter(Editor& ed, char c);
+// Inserts a text at the cursor and moves the cursor `advance` columns on;
+// refused with the click when it would push characters past column 140.
+void InsertAtCursor(Editor& ed, const std::string& text, int advance);
 
 // The word at the cursor (columns first..last), false on a blank.
 bool WordAtCursor(const Editor& ed, int& first, int& last);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "ui/strings.h"
 
@@ -13,7 +14,7 @@ constexpr uint8_t kHighlightAttribute = 15;
 
 std::string KeyLineText(const std::string& documentName) {
   return "F1:Hilfe  F2:Speichern  F3:Laden  Alt-F3:Pick  F10:Menu    Text:" +
-         ui::AlignLeft(platform::FileNamePart(documentName), 12);
+         ui::AlignLeft(platform::ShownName(platform::FileNamePart(documentName)), 12);
 }
 
 void DrawFreeMemory(Editor& ed) {

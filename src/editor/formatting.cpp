@@ -1,9 +1,11 @@
 #include "editor/formatting.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "editor/editor_screen.h"
+#include "ui/scope_exit.h"
 #include "ui/strings.h"
 
 namespace editor {
@@ -133,6 +135,65 @@ void CentreCursorLine(Editor& ed) {
   DrawCursorLine(ed);
 }
 
+std::optional<std::vector<std::string>> FillParagraph(const std::vector<std::string>& lines, int lm,
+                                                      int rm, int maxLines) {
+  if (maxLines < 1 || lm < 1 || rm <= lm) return std::nullopt;
+  for (const std::string& line : lines)
+    if (LongestWord(line) > rm - lm) return std::nullopt;
+  std::vector<std::string> work(1, std::string(kLineWidth, ' '));
+  int column = lm;  // the next column to write on the current work line
+  bool overflow = false;
+  bool lastLineFull = false;  // the last line is done; only blanks may follow
+  auto put = [&](char ch) {
+    if (overflow) return;
+    if (lastLineFull) {
+      overflow = ch != ' ';
+      return;
+    }
+    std::string& line = work.back();
+    if (ch == ' ' && (column <= lm || Blank(line, column - 1))) return;  // single blanks only
+    if (column > kLineWidth) {  // a right margin beyond the line: refuse rather than cut
+      overflow = true;
+      return;
+    }
+    line[std::size_t(column - 1)] = ch;
+    ++column;
+    if (column - 1 < rm) return;
+    // Written at the right margin or beyond: wrap from the nearest blank. No
+    // word is wider than the margins (checked above), so one is found; were
+    // it not, only the character just written would go.
+    int blank = column - 1;
+    while (blank > lm && !Blank(line, blank)) --blank;
+    if (!Blank(line, blank)) blank = column - 2;
+    std::string moved = TrimRightBlanks(line.substr(std::size_t(blank)));
+    if (int(work.size()) >= maxLines) {
+      // Never beyond the lines allowed: a text that needs more is refused.
+      if (moved.empty())
+        lastLineFull = true;
+      else
+        overflow = true;
+      return;
+    }
+    for (int c = blank + 1; c <= kLineWidth; ++c) line[std::size_t(c - 1)] = ' ';
+    line = JustifyLine(line, lm, rm);
+    std::string& next = work.emplace_back(kLineWidth, ' ');
+    next.replace(std::size_t(lm - 1), moved.size(), moved);
+    column = std::max(lm, int(TrimRightBlanks(next).size()) + 1);
+  };
+  for (const std::string& text : lines) {
+    if (overflow) break;
+    std::string words = TrimRightBlanks(SqueezeLine(text, 1).line) + " ";
+    for (char ch : words)
+      if (ch != kParagraphMark) put(ch);
+  }
+  if (overflow) return std::nullopt;
+  // A wrap right at the end leaves an empty last line: the line before it ends
+  // the paragraph.
+  if (work.size() > 1 && TrimRightBlanks(work.back()).empty()) work.pop_back();
+  work.back() = TrimRightBlanks(SqueezeLine(work.back(), lm).line) + kParagraphMark;
+  return work;
+}
+
 bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
   auto& st = ed.state;
   const int lm = st.leftMargin, rm = st.rightMargin;
@@ -174,83 +235,36 @@ bool FormatBlock(Editor& ed, int b, int e, bool needsBlock) {
   }
   const bool showWait = e - b > 5;
   if (showWait) ed.ShowWait();
-
-  std::vector<std::string> work(std::size_t(workLines), std::string(kLineWidth, ' '));
-  int current = 0;
-  int column = lm;  // the next column to write on the current work line
-  bool overflow = false;
-  bool lastLineFull = false;  // the last work line is done; only blanks may follow
-  auto put = [&](char ch) {
-    if (overflow) return;
-    if (lastLineFull) {
-      overflow = ch != ' ';
-      return;
-    }
-    std::string& line = work[std::size_t(current)];
-    if (ch == ' ' && (column <= lm || Blank(line, column - 1))) return;  // single blanks only
-    if (column > kLineWidth) {  // a right margin beyond the line: refuse rather than cut
-      overflow = true;
-      return;
-    }
-    line[std::size_t(column - 1)] = ch;
-    ++column;
-    if (column - 1 < rm) return;
-    // Written at the right margin or beyond: wrap from the nearest blank. No
-    // word is wider than the margins (checked above), so one is found; were
-    // it not, only the character just written would go.
-    int blank = column - 1;
-    while (blank > lm && !Blank(line, blank)) --blank;
-    if (!Blank(line, blank)) blank = column - 2;
-    std::string moved = TrimRightBlanks(line.substr(std::size_t(blank)));
-    if (current + 1 >= workLines) {
-      // Never beyond the work lines: a text that needs more is refused.
-      if (moved.empty())
-        lastLineFull = true;
-      else
-        overflow = true;
-      return;
-    }
-    for (int c = blank + 1; c <= kLineWidth; ++c) line[std::size_t(c - 1)] = ' ';
-    line = JustifyLine(line, lm, rm);
-    ++current;
-    std::string& next = work[std::size_t(current)];
-    next.replace(std::size_t(lm - 1), moved.size(), moved);
-    column = std::max(lm, int(TrimRightBlanks(next).size()) + 1);
-  };
-  for (int n = b; n <= e && !overflow; ++n) {
-    std::string words = TrimRightBlanks(SqueezeLine(ed.store.Get(n), 1).line) + " ";
-    for (char ch : words)
-      if (ch != kParagraphMark) put(ch);
-  }
-  if (overflow) {
+  ui::ScopeExit hideWait([&] {
     if (showWait) ed.HideWait();
+  });
+
+  std::vector<std::string> text;
+  for (int n = b; n <= e; ++n) text.push_back(ed.store.Get(n));
+  const std::optional<std::vector<std::string>> filled = FillParagraph(text, lm, rm, workLines);
+  if (!filled) {
+    hideWait.Now();
     tooLarge();
     return false;
   }
-  // A wrap right at the end leaves an empty last work line: the line before
-  // it ends the paragraph.
-  if (current > 0 && TrimRightBlanks(work[std::size_t(current)]).empty()) --current;
-  const int used = current + 1;
-  work[std::size_t(current)] =
-      TrimRightBlanks(SqueezeLine(work[std::size_t(current)], lm).line) + kParagraphMark;
-
+  const int used = int(filled->size());
   const int blockLines = e - b + 1;
   // The formatted lines must fit below line 9999, and so must the text after them.
   if (b + used - 1 > kMaxLines ||
       (used > blockLines && !ed.store.CanInsert(e + 1, used - blockLines))) {
-    if (showWait) ed.HideWait();
+    hideWait.Now();
     ed.TellLineLimit();
     return false;
   }
   if (used < blockLines) ed.store.DeleteLines(b, blockLines - used);
   if (used > blockLines) ed.store.InsertLines(e + 1, used - blockLines);
-  for (int i = 0; i < used; ++i) ed.store.Put(b + i, work[std::size_t(i)]);
+  for (int i = 0; i < used; ++i) ed.store.Put(b + i, (*filled)[std::size_t(i)]);
 
   st.blockBeginLine = b;
   st.blockEndLine = b + used - 1;
   st.blockBeginColumn = lm;
   st.blockEndColumn = rm;
-  if (showWait) ed.HideWait();
+  hideWait.Now();
   RedrawTextArea(ed);
   return true;
 }
@@ -261,19 +275,19 @@ void FormatBlockCommand(Editor& ed) {
 
 void ReformatBlockLines(Editor& ed) {
   auto& st = ed.state;
-  ed.ShowWait();
+  auto wait = ed.WaitWindow();
   for (int n = std::max(1, st.blockBeginLine); n <= std::min(kMaxLines, st.blockEndLine); ++n)
     ed.store.Put(n, SqueezeLineFitting(ed.store.Get(n), st.leftMargin));
-  ed.HideWait();
+  wait.Now();
   RedrawTextArea(ed);
 }
 
 void CentreBlockLines(Editor& ed) {
   auto& st = ed.state;
-  ed.ShowWait();
+  auto wait = ed.WaitWindow();
   for (int n = std::max(1, st.blockBeginLine); n <= std::min(kMaxLines, st.blockEndLine); ++n)
     ed.store.Put(n, CentreLine(ed.store.Get(n), st.leftMargin, st.rightMargin));
-  ed.HideWait();
+  wait.Now();
   RedrawTextArea(ed);
 }
 

@@ -3,8 +3,10 @@
 // word wrap while typing and formatting a block or paragraph into justified
 // lines. Lines are 140-column texts; the left margin is the column where
 // text starts, the right margin the first column text is wrapped away from.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -24,6 +26,15 @@ std::string JustifyLine(std::string_view text, int left, int right);
 // A text too long to start at the left margin stays where it is.
 std::string CentreLine(std::string_view text, int left, int right);
 int LongestWord(std::string_view text);
+// The paragraph fill of ^K F and Alt-F, on texts alone (form letters fill
+// their paragraphs with it too): the words of `lines` (paragraph marks
+// dropped) laid into lines from column `left`, each line that a word wrapped
+// away from justified up to `right`, the last one with single blanks and the
+// paragraph mark; all but the last padded to 140. Nothing when the words need more
+// than `maxLines` lines, a word is wider than right - left, or text would pass
+// column 140.
+std::optional<std::vector<std::string>> FillParagraph(const std::vector<std::string>& lines,
+                                                      int left, int right, int maxLines);
 
 // Editor commands.
 void WrapWord(Editor& ed);            // after typing made the cursor column right margin + 1

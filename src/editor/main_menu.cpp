@@ -15,7 +15,8 @@ namespace {
 constexpr char kArrow = ui::MenuTable::kSubmenuArrow;
 
 void NewText(Editor& ed) {
-  UnsavedChangesWarning(ed);
+  if (!UnsavedChangesWarning(ed)) return;
+  ed.lock.Release();
   ed.ClearText();
   ed.store.unchanged = true;
   ed.state.documentName = "NONAME.TXT";
@@ -124,8 +125,7 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
           {"Editieren", nullptr, {1, 1}},
           {"Laden          (F3)",
            [&ed] {
-             UnsavedChangesWarning(ed);
-             LoadTextWithPrompt(ed);
+             if (UnsavedChangesWarning(ed)) LoadTextWithPrompt(ed);
            },
            {1, 2}},
           {"Pick-Liste (Alt-F3)", key(k::AltF(3)), {1, 3}},
@@ -139,7 +139,7 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
            [&ed] {
              // Typed into the empty document, so that its paragraphs are wrapped
              // to the current margins; the document keeps its name.
-             UnsavedChangesWarning(ed);
+             if (!UnsavedChangesWarning(ed)) return;
              ed.ClearText();
              RunEditorCommand(ed, k::CtrlF(3));
            },
@@ -196,24 +196,33 @@ void RunMainLoop(Editor& ed, MainMenu& m) {
   const auto& c = ed.ui.colours;
   const MainMenuTables tables(ed, m);
   m.quit = false;
+  bool menuFirst = true;
   while (!m.quit) {
-    DrawStatusLine(ed);
-    if (m.resetPrinterCheck) m.resetPrinterCheck();
-    int mainChoice = 0;
-    do {
-      m.toEditor = true;
-      ed.ui.menus.PullMenu(mainChoice, m.mainColumn, m.mainRow, tables.main);
-      if (const ui::MenuItem* row = tables.main.Row(mainChoice); row && row->action) row->action();
-    } while (!m.toEditor && !m.quit);
-    ed.CloseMenu();
-    if (m.quit) break;
+    if (menuFirst) {
+      DrawStatusLine(ed);
+      if (m.resetPrinterCheck) m.resetPrinterCheck();
+      int mainChoice = 0;
+      do {
+        m.toEditor = true;
+        ed.ui.menus.PullMenu(mainChoice, m.mainColumn, m.mainRow, tables.main);
+        if (const ui::MenuItem* row = tables.main.Row(mainChoice); row && row->action)
+          row->action();
+      } while (!m.toEditor && !m.quit);
+      ed.CloseMenu();
+      // A changed text is settled before the program ends: "Zurück", or a
+      // save that failed, goes on to the editor with the text.
+      if (m.quit && UnsavedChangesWarning(ed)) break;
+      m.quit = false;
+    }
+    menuFirst = true;
     s.WriteAt(1, 1, c.statusFg, c.statusBg, std::string(72, ' '));
     s.WriteAt(1, s.ScreenLines(), c.statusFg, c.statusBg, std::string(80, ' '));
     s.SetFullTextWindow();
     RunEditor(ed);
     if (ed.quitRequested) {
       ed.quitRequested = false;
-      m.quit = true;
+      m.quit = UnsavedChangesWarning(ed);
+      menuFirst = m.quit;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "ui/strings.h"
 
@@ -126,7 +127,7 @@ std::optional<std::string> ChooseFromPickList(Editor& ed) {
   for (int i = 0; i < kPickEntries; ++i) {
     const PickEntry& e = list[std::size_t(i)];
     if (e.Empty()) continue;
-    std::string shown = " " + ui::AlignLeft(platform::FileNamePart(e.name), 13) + " : " +
+    std::string shown = " " + ui::AlignLeft(platform::ShownName(platform::FileNamePart(e.name)), 13) + " : " +
                         ui::AlignLeft(e.identification, 31);
     std::replace(shown.begin(), shown.end(), '\\', '/');  // "\" ends a menu item
     std::replace(shown.begin(), shown.end(), '\0', ' ');

@@ -75,11 +75,9 @@ ui::KeyCode AskForReplacement(Editor& ed, int line, int column) {
   }
   RedrawTextArea(ed);
   DrawStatusLine(ed);
-  ed.PushMessage("Wort ersetzen? (J/N/ESC)");
+  auto question = ed.PushedMessage("Wort ersetzen? (J/N/ESC)");
   PlaceCursor(ed);
-  ui::KeyCode key = ed.ui.keyboard.GetKey();
-  ed.PopMessage();
-  return key;
+  return ed.ui.keyboard.GetKey();
 }
 
 // The line with the word at column b replaced; false (and nothing stored)

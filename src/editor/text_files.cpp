@@ -19,7 +19,7 @@ namespace {
 constexpr int kRecoveryCopies = 99;
 
 std::string Shown(const std::string& name) {
-  return platform::FileNamePart(name);
+  return platform::ShownName(platform::FileNamePart(name));
 }
 
 bool HasWildcard(const std::string& name) {
@@ -37,22 +37,23 @@ std::optional<std::string> AskForFile(Editor& ed, const std::string& prompt, std
   pattern = entry;
   if (ui::StripChar(entry, 'B', ' ').empty()) entry = "*.TXT";
   entry = ui::StripChar(entry, 'B', ' ');
-  ed.allowDriveChange = true;
-  ed.PushMessage(ed.FileBoxHint());
   std::optional<std::string> name = entry;
-  if (HasWildcard(entry)) {
-    std::string dir = platform::DirectoryPart(entry);
-    if (!dir.empty() && !platform::ChangeDirectory(dir)) {
-      ed.PopMessage();
-      ed.allowDriveChange = false;
-      ed.Tell(Shown(entry) + " nicht gefunden!");
-      missing = true;
-      return std::nullopt;
+  bool noDirectory = false;
+  {
+    auto hint = ed.PushedMessage(ed.FileBoxHint());
+    ed.allowDriveChange = true;
+    ui::ScopeExit noDriveChange([&ed] { ed.allowDriveChange = false; });
+    if (HasWildcard(entry)) {
+      const std::string dir = platform::DirectoryPart(entry);
+      noDirectory = !dir.empty() && !platform::ChangeDirectory(dir);
+      if (!noDirectory) name = ed.SelectFile(platform::FileNamePart(entry));
     }
-    name = ed.SelectFile(platform::FileNamePart(entry));
   }
-  ed.PopMessage();
-  ed.allowDriveChange = false;
+  if (noDirectory) {
+    ed.Tell(Shown(entry) + " nicht gefunden!");
+    missing = true;
+    return std::nullopt;
+  }
   if (name && !platform::PathExists(*name)) {
     ed.Tell(Shown(*name) + " nicht gefunden!");
     missing = true;
@@ -67,7 +68,7 @@ void TellRecovery(Editor& ed) {
   std::vector<std::string> lines = {
       "Zu diesem Text gibt es eine Sicherungskopie ungespeicherter Arbeit:"_cp,
       " ",
-      platform::FileNamePart(newest),
+      Shown(newest),
       " ",
       "Sie wurde beim letzten unerwarteten Programmende angelegt."_cp,
       "Laden Sie sie mit F3, um nichts zu verlieren."_cp};
@@ -190,6 +191,33 @@ bool OpenText(Editor& ed, const std::string& name, platform::File& file, int& er
   }
 }
 
+// The path a document's lock goes beside: the file itself, so that every
+// name of it (a link, a hard link) meets the same lock.
+std::string LockedPath(Editor& ed, const std::string& name) {
+  std::string native = platform::NativePath(name), real;
+  if (ed.files.RealPath(native, real) == 0) return real;
+  return native;
+}
+
+// Keeps a second program off the document about to be loaded. False when
+// another program has it open and the user leaves it to that one.
+bool LockDocument(Editor& ed, const std::string& name) {
+  const std::string path = LockedPath(ed, name);
+  platform::LockHolder holder;
+  if (ed.lock.Take(path, holder) != platform::DocumentLock::State::HeldElsewhere) return true;
+  std::string host;
+  for (char c : holder.host.substr(0, 40))
+    if (c > ' ' && c < 127) host += c;
+  auto& q = ed.ui.dialogs.questionBox;
+  q.SetLine(0, Shown(name) + " ist schon geöffnet:"_cp);
+  q.SetLine(1, "RA-ZODO (Prozeß "_cp + std::to_string(holder.process) + " auf " + host +
+                   ") bearbeitet ihn.");
+  q.SetLine(2, "Trotzdem laden?");
+  if (q.AskFromFirst() != 1) return false;
+  ed.lock.TakeOver(path);
+  return true;
+}
+
 void TellWrapped(Editor& ed, const std::string& name, int wrapped) {
   if (wrapped == 0) return;
   ed.TellLines({Shown(name) + ":",
@@ -205,15 +233,16 @@ void LoadText(Editor& ed, const std::string& name) {
   platform::File file;
   int error = 0;
   const bool opened = OpenText(ed, name, file, error);
-  if (!opened && error != ENOENT && error != ENOTDIR) {
-    // There, but not a text that can be read: the document stays as it was.
+  if ((!opened && error != ENOENT && error != ENOTDIR) || !LockDocument(ed, name)) {
+    // There, but not a text that can be read, or left to another program:
+    // the document stays as it was.
     ed.RestoreStartDirectory();
     return;
   }
   int wrapped = 0;
   if (opened) {
     ed.ClearText();
-    ed.ShowWindow(Shown(name) + " wird geladen");
+    auto window = ed.ShownWindow(Shown(name) + " wird geladen");
     platform::FileReader in(std::move(file));
     TextFileReader reader(in);
     bool complete = true;
@@ -230,7 +259,7 @@ void LoadText(Editor& ed, const std::string& name) {
     }
     if (reader.Error()) complete = false;
     wrapped = reader.Wrapped();
-    ed.HideWindow();
+    window.Now();
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
     in.Close();
     ed.store.unchanged = true;
@@ -273,7 +302,7 @@ void LoadBlock(Editor& ed) {
     st.blockBeginColumn = 1;
     st.blockEndColumn = kLineWidth;
     st.blockBeginLine = st.cursorLine - 1;
-    ed.ShowWindow(Shown(name) + " wird geladen");
+    auto window = ed.ShownWindow(Shown(name) + " wird geladen");
     platform::FileReader in(std::move(file));
     TextFileReader reader(in);
     int i = st.cursorLine;
@@ -294,7 +323,7 @@ void LoadBlock(Editor& ed) {
       ++i;
     }
     if (reader.Error()) complete = false;
-    ed.HideWindow();
+    window.Now();
     if (last > 0) {
       st.blockBeginLine = st.cursorLine;
       st.blockEndLine = last;
@@ -320,6 +349,7 @@ std::vector<std::string> SaveFailureReason(const platform::SaveResult& r) {
     case Stage::Check:
       if (e == EISDIR) return {"Unter diesem Namen steht ein Verzeichnis."};
       if (e == ENODEV) return {"Unter diesem Namen steht keine gewöhnliche Datei."_cp};
+      if (e == ELOOP) return {"Unter diesem Namen steht ein Verweis eines anderen Benutzers."};
       if (denied) return {"Die Datei ist schreibgeschützt."_cp};
       return {"Die Datei ist nicht erreichbar."};
     case Stage::Copy:
@@ -362,22 +392,25 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   if (prompt || st.documentName == "NONAME.TXT") {
     // The field holds no more characters than it shows: a longer name is
     // offered without the current directory when it lies there, else in a
-    // wider field; one longer still, accepted as shown, stays whole.
-    std::string entry = name;
+    // wider field; one longer still, accepted as shown, stays whole. A name
+    // with characters CP437 lacks shows them as stand-ins and, accepted as
+    // shown, keeps them.
+    std::string offered = name;
     int width = 60;
-    if (int(entry.size()) > width) {
+    if (int(platform::ShownName(offered).size()) > width) {
       std::string here = platform::CurrentDirectory();
       if (here.empty() || here.back() != '/') here += '/';
-      if (platform::DirectoryPart(entry) == here) entry = platform::FileNamePart(entry);
-      width = std::clamp(int(entry.size()), 60, 74);
+      if (platform::DirectoryPart(offered) == here) offered = platform::FileNamePart(offered);
+      width = std::clamp(int(platform::ShownName(offered).size()), 60, 74);
     }
-    const std::string offered = entry;
+    const std::string shown = platform::ShownName(offered);
+    std::string entry = shown;
     if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), width, entry,
                   std::max(79, width))) {
       st.documentName = remembered;
       return false;
     }
-    if (int(offered.size()) > width && entry == offered.substr(0, std::size_t(width)))
+    if (entry == shown || (int(shown.size()) > width && entry == shown.substr(0, std::size_t(width))))
       entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;
@@ -406,9 +439,9 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     // DOS had one "BRIEF.BAK"; a "brief.bak" beside it is an older backup.
     for (const std::string& older : platform::OtherSpellings(backup)) ed.files.Remove(older);
   }
-  ed.ShowWindow(Shown(name) + " wird gespeichert");
+  auto window = ed.ShownWindow(Shown(name) + " wird gespeichert");
   const platform::SaveResult result = platform::SaveFile(ed.files, plan, bytes);
-  ed.HideWindow();
+  window.Now();
   if (!result.Saved()) {
     TellSaveFailure(ed, name, result);
     st.documentName = remembered;
@@ -421,6 +454,11 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     return true;
   }
   st.documentName = platform::MakeFullPath(name);
+  // The document goes on under this name: the lock goes with it, unless
+  // another program has a file of that name open.
+  platform::LockHolder holder;
+  if (ed.lock.Take(LockedPath(ed, name), holder) == platform::DocumentLock::State::HeldElsewhere)
+    ed.lock.Release();
   RecordDocument(ed, st.documentName, PickMode::Save);
   ed.store.unchanged = true;
   return true;
@@ -476,20 +514,21 @@ std::string NewestRecoveryFile(Editor& ed, const std::string& document) {
   return newest;
 }
 
-std::string WriteRecoveryFile(Editor& ed) {
+std::string WriteRecoveryFile(Editor& ed, const std::string& as) {
+  const std::string& document = as.empty() ? ed.state.documentName : as;
   std::string bytes;
   for (int n = 1; n <= ed.store.highest; ++n) bytes += TextFileLine(ed.store.Stored(n));
   // After the highest number in use, so that the newest copy has the
   // highest; when that is 99, the first free one.
   int start = 1;
   for (int i = kRecoveryCopies; i >= 1; --i)
-    if (platform::PathExists(RecoveryCopyName(ed.state.documentName, i))) {
+    if (platform::PathExists(RecoveryCopyName(document, i))) {
       start = i % kRecoveryCopies + 1;
       break;
     }
   for (int k = 0; k < kRecoveryCopies; ++k) {
     const int number = (start - 1 + k) % kRecoveryCopies + 1;
-    const std::string name = RecoveryCopyName(ed.state.documentName, number);
+    const std::string name = RecoveryCopyName(document, number);
     const std::string native = platform::NativePath(name);
     platform::File f;
     // Never over a file or through a link: a name taken is skipped.

@@ -85,6 +85,8 @@ std::string NewestRecoveryFile(Editor& ed, const std::string& document);
 // through a link (a number taken, a dangling link too, gives the next one),
 // complete and synced before its name is returned. A copy that could not be
 // written whole is removed. The name, or "" when none could be written.
-std::string WriteRecoveryFile(Editor& ed);
+// `as`: a name to number the copy after instead of the document's (a copy
+// put elsewhere when the document's directory takes no file).
+std::string WriteRecoveryFile(Editor& ed, const std::string& as = "");
 
 }  // namespace editor

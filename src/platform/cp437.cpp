@@ -137,9 +137,55 @@ std::string UpperCaseGerman(std::string_view text) {
   return s;
 }
 
-std::string NameToNative(std::string_view cp437) {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char b : bytes) {
+    out += kNameEscape;
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+}
+
+// The length of the well-formed UTF-8 sequence at text[i] (2..4), 0 when
+// there is none: overlong forms, surrogates and values beyond U+10FFFF are
+// bytes, not characters.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  std::size_t n = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                  : b0 >= 0xF0 && b0 <= 0xF4                               ? 4
+                                                                           : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  const auto b1 = static_cast<unsigned char>(text[i + 1]);
+  if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || (b0 == 0xF0 && b1 < 0x90) ||
+      (b0 == 0xF4 && b1 > 0x8F))
+    return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string NameToNative(std::string_view name) {
   std::string out;
-  for (unsigned char b : cp437) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b == uint8_t(kNameEscape) && i + 2 < name.size()) {
+      const int high = HexValue(name[i + 1]), low = HexValue(name[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += char(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
     if (b < 0x20 || b == 0x7F)
       out += char(b);
     else
@@ -148,7 +194,57 @@ std::string NameToNative(std::string_view cp437) {
   return out;
 }
 
-std::string NameFromNative(std::string_view utf8) { return Utf8ToCp437(utf8); }
+std::string NameFromNative(std::string_view native) {
+  std::string out;
+  out.reserve(native.size());
+  for (std::size_t i = 0; i < native.size();) {
+    const auto b = static_cast<unsigned char>(native[i]);
+    if (b < 0x80) {
+      if (b == uint8_t(kNameEscape))
+        AppendEscaped(out, native.substr(i, 1));
+      else
+        out += char(b);
+      ++i;
+      continue;
+    }
+    const std::size_t n = SequenceLength(native, i);
+    if (n == 0) {  // not UTF-8: the byte as it is
+      AppendEscaped(out, native.substr(i, 1));
+      ++i;
+      continue;
+    }
+    std::size_t at = i;
+    const char32_t c = DecodeUtf8(native, at);
+    // Only a glyph byte (128..255) stands for the character itself; the
+    // bytes below mean control codes in a name.
+    if (auto cp = UnicodeToCp437(c); cp && *cp >= 0x80)
+      out += char(*cp);
+    else
+      AppendEscaped(out, native.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string ShownName(std::string_view name) {
+  std::string out;
+  bool inSequence = false;  // the escape before was a byte of a UTF-8 character
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == kNameEscape && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 &&
+        HexValue(name[i + 2]) >= 0) {
+      const int b = HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]);
+      // One stand-in for each character: the continuation bytes of a UTF-8
+      // character add none.
+      if (!(inSequence && (b & 0xC0) == 0x80)) out += kNameStandIn;
+      inSequence = b >= 0xC0 || (inSequence && (b & 0xC0) == 0x80);
+      i += 2;
+      continue;
+    }
+    inSequence = false;
+    out += name[i];
+  }
+  return out;
+}
 
 }  // namespace platform
 

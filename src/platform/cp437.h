@@ -26,10 +26,19 @@ void AppendUtf8(std::string& out, char32_t c);
 char UpperCaseGermanChar(char ch);
 std::string UpperCaseGerman(std::string_view text);
 
-// File names on disk are UTF-8; bytes 0..31 are never part of them, so
-// control codes map back to themselves.
-std::string NameToNative(std::string_view cp437);
-std::string NameFromNative(std::string_view utf8);
+// File names on disk are bytes, as a rule UTF-8. The program keeps a name as
+// CP437 text where it can; a character CP437 lacks, and a byte that is no
+// UTF-8, is kept as kNameEscape and two hex digits for each of its bytes, so
+// that the name goes back to the disk exactly as it came ("Łódź" is opened,
+// saved and recovered under its own name). Control codes stand for
+// themselves.
+constexpr char kNameEscape = '\x10';
+// What the screen shows for each character kept that way.
+constexpr char kNameStandIn = '?';
+std::string NameToNative(std::string_view name);
+std::string NameFromNative(std::string_view native);
+// A name as shown: one stand-in for each character kept by escapes.
+std::string ShownName(std::string_view name);
 
 }  // namespace platform
 

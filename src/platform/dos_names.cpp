@@ -42,11 +42,11 @@ std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::
   std::vector<std::string> matches;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return matches;
-  const std::string wanted = Utf8ToCp437(component);
+  const std::string wanted = NameFromNative(component);
   while (dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (SameIgnoringCase(Utf8ToCp437(n), wanted)) matches.push_back(n);
+    if (SameIgnoringCase(NameFromNative(n), wanted)) matches.push_back(n);
   }
   ::closedir(d);
   std::sort(matches.begin(), matches.end());

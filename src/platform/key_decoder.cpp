@@ -235,6 +235,19 @@ int ParseParams(std::string_view body, int* params, int max) {
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
   while (!pending_.empty()) {
+    if (skipping_) {
+      // The rest of a sequence dropped as noise, up to and with its final
+      // byte, goes too: what follows must not depend on where the bytes
+      // were cut.
+      const auto b = static_cast<uint8_t>(pending_[0]);
+      if (b < 0x20 || b > 0x7E) {
+        skipping_ = false;
+        continue;
+      }
+      pending_.erase(0, 1);
+      if (b >= 0x40) skipping_ = false;
+      continue;
+    }
     std::size_t used = DecodeOne(false, out);
     if (used == 0) break;
     pending_.erase(0, used);
@@ -242,6 +255,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
+  skipping_ = false;
   while (!pending_.empty()) {
     std::size_t used = std::max<std::size_t>(DecodeOne(true, out), 1);
     pending_.erase(0, used);
@@ -346,7 +360,7 @@ std::size_t KeyDecoder::DecodeSequence(std::size_t at, int extra, bool final,
   std::size_t i = at + 1;
   auto cut = [&]() -> std::size_t {
     // Incomplete: wait for more, or drop what came once the delay is over.
-    return final || p.size() - at > kMaxSequence ? p.size() : 0;
+    return final ? p.size() : 0;
   };
 
   if (csi && p[i] == '[') {  // Linux console F1..F5: ESC [ [ A..E
@@ -365,6 +379,10 @@ std::size_t KeyDecoder::DecodeSequence(std::size_t at, int extra, bool final,
 
   const std::size_t start = i;
   while (i < p.size()) {
+    if (i - at > kMaxSequence && !final) {  // noise, however much of it came at once
+      skipping_ = true;
+      return i;
+    }
     const auto b = static_cast<uint8_t>(p[i]);
     if (b == '$' && csi && i > start) break;  // rxvt's Shift suffix ends the sequence
     if (b >= 0x20 && b <= 0x3F) {

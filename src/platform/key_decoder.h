@@ -60,6 +60,7 @@ class KeyDecoder {
   int Probe() const { return probe_ ? probe_() : 0; }
 
   std::string pending_;
+  bool skipping_ = false;  // inside a sequence dropped as too long
   std::function<int()> probe_;
 };
 

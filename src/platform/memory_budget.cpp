@@ -5,7 +5,7 @@
 namespace platform {
 
 bool MemoryBudget::Reserve(std::size_t n) {
-  if (n > limit_ - used_) return false;
+  if (used_ > limit_ || n > limit_ - used_) return false;
   used_ += n;
   return true;
 }

@@ -17,9 +17,13 @@ class MemoryBudget {
 
   // Charges n bytes; false (and nothing charged) when they do not fit.
   bool Reserve(std::size_t n);
+  // Charges n bytes even beyond the limit. For the screen under a window and
+  // the screen pages alone: a message that the memory is full needs them
+  // too, and there are never more than 30 windows and 10 pages.
+  void Overdraw(std::size_t n) { used_ += n; }
   void Release(std::size_t n);
 
-  std::size_t FreeBytes() const { return limit_ - used_; }
+  std::size_t FreeBytes() const { return used_ >= limit_ ? 0 : limit_ - used_; }
   // The budget does not fragment: the largest block is all that is free.
   std::size_t LargestFreeBlock() const { return FreeBytes(); }
   std::size_t Used() const { return used_; }
@@ -43,6 +47,14 @@ class BudgetCharge {
       budget_ = &budget;
       n_ = n;
     }
+  }
+  // A charge that is never refused (MemoryBudget::Overdraw).
+  static BudgetCharge EvenOverTheLimit(MemoryBudget& budget, std::size_t n) {
+    budget.Overdraw(n);
+    BudgetCharge c;
+    c.budget_ = &budget;
+    c.n_ = n;
+    return c;
   }
   BudgetCharge(BudgetCharge&& o) noexcept : budget_(o.budget_), n_(o.n_) { o.budget_ = nullptr; }
   BudgetCharge& operator=(BudgetCharge&& o) noexcept {

@@ -107,6 +107,12 @@ SaveResult SaveNew(Files& files, const SavePlan& plan, std::string_view bytes) {
 }  // namespace
 
 SaveResult SaveFile(Files& files, const SavePlan& plan, std::string_view bytes) {
+  // A link at the name is followed when it is the user's own: one that
+  // someone else placed there must not make the save write another file.
+  FileInfo link;
+  if (files.Stat(plan.path, link, false) == 0 && link.kind == FileInfo::Kind::Link &&
+      link.owner != unsigned(::geteuid()))
+    return Failed(Outcome::Unchanged, Stage::Check, ELOOP);
   FileInfo info;
   if (int e = files.Stat(plan.path, info, true)) {
     if (e == ENOENT) return SaveNew(files, plan, bytes);

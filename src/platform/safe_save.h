@@ -18,7 +18,8 @@
 // under the name.
 //
 // Paths are native. Temporaries are created exclusively and never through a
-// link placed at their name.
+// link placed at their name; a link at the file's own name is followed only
+// when it belongs to the user.
 #include <string>
 #include <string_view>
 

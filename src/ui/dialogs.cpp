@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include "platform/cp437.h"
+#include "ui/scope_exit.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -76,9 +77,8 @@ bool Dialogs::RunAsciiTable(uint8_t& character) {
   // Inside the table itself the key answers as if cancelled, without a hint.
   if (ui_.pickers.asciiOpen) return false;
   messageLine.Push(AsciiPickerHint());
-  const bool picked = PickAsciiCharacter(ui_, character);
-  messageLine.Pop();
-  return picked;
+  ScopeExit pop([this] { messageLine.Pop(); });
+  return PickAsciiCharacter(ui_, character);
 }
 
 void Dialogs::ResetReaction() {

@@ -126,7 +126,7 @@ bool FileBox::ReadDirectory() {
         continue;  // hidden directories are not listed
       }
       dirs.push_back({f.name, true, {}});
-    } else if (MatchesMask(f.name, mask_)) {
+    } else if (MatchesMask(platform::ShownName(f.name), mask_)) {
       files.push_back({f.name, false, {}});
     }
   }
@@ -137,8 +137,11 @@ bool FileBox::ReadDirectory() {
     for (Entry& e : *group) {
       if (Count() >= FileBoxState::kMaxEntries) break;
       // The marker byte sorts directories first and shows as a blank.
-      e.cell = e.directory ? std::string(1, '\0') + "\\" + AlignLeft(Shortened(e.name, 11), 12)
-                           : " " + AlignLeft(Shortened(e.name, 12), 13);
+      // A name shows a stand-in for each character CP437 lacks; the entry
+      // keeps the name itself.
+      const std::string shown = platform::ShownName(e.name);
+      e.cell = e.directory ? std::string(1, '\0') + "\\" + AlignLeft(Shortened(shown, 11), 12)
+                           : " " + AlignLeft(Shortened(shown, 12), 13);
       entries_.push_back(std::move(e));
     }
   return readable;
@@ -147,10 +150,10 @@ bool FileBox::ReadDirectory() {
 void FileBox::OpenBox() {
   const Layout& l = L();
   const std::size_t limit = std::size_t(l.right - l.left - 5);
-  std::string dir = platform::CurrentDirectory();
+  std::string dir = platform::ShownName(platform::CurrentDirectory());
   if (dir.size() > limit) dir = "/../" + LastComponent(dir);
   if (dir.size() > limit) {
-    const std::string last = LastComponent(platform::CurrentDirectory());
+    const std::string last = LastComponent(platform::ShownName(platform::CurrentDirectory()));
     const std::size_t keep = std::size_t(l.right - l.left - 7);
     dir = ".." + (last.size() > keep ? last.substr(last.size() - keep) : last);
   }
@@ -205,7 +208,8 @@ bool FileBox::QuickSearch(char ch) {
   const std::string wanted = UpperCaseGerman(prefix_);
   for (int i = 1; i <= Count(); ++i) {
     const Entry& e = entries_[std::size_t(i - 1)];
-    const std::string text = e.directory ? "\\" + e.name : e.name;
+    const std::string shown = platform::ShownName(e.name);
+    const std::string text = e.directory ? "\\" + shown : shown;
     if (UpperCaseGerman(text).starts_with(wanted)) {
       current_ = i;
       return true;

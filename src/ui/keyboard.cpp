@@ -5,6 +5,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "ui/scope_exit.h"
 #include "ui/screen.h"
 
 namespace ui {
@@ -49,7 +50,8 @@ void Keyboard::CheckSignals() {
   // SIGTERM/SIGHUP end the program here, in its own flow. The cleanups of
   // that way out (the recovery copy, ...) are not the keyboard's: app::App
   // runs them once as the exit passes, as for every other end.
-  if (int signo = platform::TerminateSignal()) throw platform::ProgramExit(128 + signo);
+  if (int signo = platform::TerminateSignal())
+    throw platform::ProgramExit(platform::ExitCodeForSignal(signo));
 }
 
 void Keyboard::HandleResize() {
@@ -278,6 +280,15 @@ void Keyboard::RunScreenSaver() {
 
   const int lines = screen_.ScreenLines();
   screen_.SaveScreenPage(10);
+  // The picture, the cursor, the clock and the pointer come back however the
+  // saver ends (a signal ends the program from inside KeyWaiting).
+  ScopeExit restore([&] {
+    screen_.RestoreScreenPage(10);
+    screen_.DisposeScreenPage(10);
+    screen_.SetCursorShape(shape);
+    if (clockWasInstalled) InstallClock();
+    if (pointerWasShown) ShowMouse();
+  });
   screen_.DrawFilledBox(1, 1, 80, lines, 7, 0, 0);
 
   struct Lens {
@@ -330,10 +341,7 @@ void Keyboard::RunScreenSaver() {
       screen_.Delay(15);
     }
   }
-  screen_.DisposeScreenPage(10);
-  screen_.SetCursorShape(shape);
-  if (clockWasInstalled) InstallClock();
-  if (pointerWasShown) ShowMouse();
+  restore.Now();
   screen_.Flush();
 }
 

@@ -86,8 +86,8 @@ class Keyboard {
   std::function<void()> resetReaction;
   bool resetPending = false;
   // SIGTERM and SIGHUP end the program at the next key wait with
-  // platform::ProgramExit(128 + signal); the keyboard keeps no hook for it
-  // (app::App owns the cleanups of every end).
+  // platform::ProgramExit(ExitCodeForSignal(signal)); the keyboard keeps no
+  // hook for it (app::App owns the cleanups of every end).
 
   static constexpr uint8_t kClockAttribute = 79;
 

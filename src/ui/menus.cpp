@@ -81,7 +81,7 @@ Menus::Box Menus::ReadItems(std::string_view list, int x, int y) const {
   // A buffer that ends before the limit ends the list like a NUL.
   if (!ended && i == list.size() && list.size() < std::size_t(kMaxListLength)) ended = true;
   if (!ended || i == 0 || list[i - 1] != '\\' || int(box.items.size()) > kMaxItems)
-    throw platform::ProgramExit(0, "#0!");
+    throw platform::ProgramExit(platform::kExitNormal, std::string(kMalformedListText));
 
   std::size_t longest = 0;
   for (const std::string& item : box.items) {
@@ -163,11 +163,21 @@ void Menus::PullMenu(int& choice, int& x, int& y, std::string_view title, std::s
   Keyboard& keyboard = ui_.keyboard;
   const MenuTable* table = std::exchange(pulling_, nullptr);
   Box box = ReadItems(items, x, y);
+  // A place from the configuration may lie off this screen (80/50 in 25
+  // rows): the box is moved in, so that it is never hidden.
+  const int fitX = std::clamp(x, 1, std::max(1, 80 - (box.right - box.x)));
+  const int fitY = std::clamp(y, 1, std::max(1, s.ScreenLines() - (box.bottom - box.y)));
+  if (fitX != x || fitY != y) {
+    x = fitX;
+    y = fitY;
+    box = ReadItems(items, x, y);
+  }
   const int n = box.Count();
   const MenuColours& c = menuColours;
 
   if (choice == 0) {
-    if (menuLevel_ == kMaxLevel) throw platform::ProgramExit(0, "MaxMenu!");
+    if (menuLevel_ == kMaxLevel)
+      throw platform::ProgramExit(platform::kExitNormal, std::string(kTooManyMenusText));
     ++menuLevel_;
     tables_.resize(std::size_t(menuLevel_));
     s.SaveScreenPage(menuLevel_ + 1);

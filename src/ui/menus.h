@@ -67,6 +67,9 @@ class Menus {
   static constexpr int kMaxItemLength = 50;
   static constexpr int kMaxLevel = 7;
   static constexpr int kMaxListLength = 4095;
+  // The closing texts of the menus' fatal ends.
+  static constexpr std::string_view kMalformedListText = "#0!";
+  static constexpr std::string_view kTooManyMenusText = "MaxMenu!";
 
   explicit Menus(Ui& ui) : ui_(ui) {}
   Menus(const Menus&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "ui/scope_exit.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -114,6 +115,7 @@ KeyCode SpecialTable::Run() {
   KeepCursor cursor(screen_);
   MessageLine& hint = ui_.dialogs.messageLine;
   hint.Push(Hint("Sonderzeichentabelle          "));
+  ScopeExit popHint([&hint] { hint.Pop(); });
 
   const Colours& c = ui_.colours;
   screen_.OpenWindow(kSpecialLeft, kSpecialTop, kSpecialRight, kSpecialBottom, c.dialogFg,
@@ -167,7 +169,7 @@ KeyCode SpecialTable::Run() {
         break;
     }
   }
-  hint.Pop();
+  popHint.Now();
   screen_.CloseWindow();
   cursor.Restore();
   return result;

@@ -150,7 +150,7 @@ void Screen::DrawShadow(int left, int top, int right, int bottom) {
 // --- Pages ---------------------------------------------------------------
 
 Screen::Page& Screen::SavedPage(int n, int errorIfMissing) {
-  if (n < 1 || n > kPages) Fatal(1);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
   if (!pages_[n - 1]) Fatal(errorIfMissing);
   return *pages_[n - 1];
 }
@@ -160,23 +160,23 @@ bool Screen::PageSaved(int n) const {
 }
 
 void Screen::SaveScreenPage(int n) {
-  if (n < 1 || n > kPages) Fatal(1);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
   if (!pages_[n - 1]) {
-    platform::BudgetCharge charge(budget_, kPageBytes);
-    if (!charge) Fatal(6);
+    // Never refused: a full memory must not end the program the moment a
+    // menu or a message opens.
     pages_[n - 1] = std::make_unique<Page>();
-    pages_[n - 1]->charge = std::move(charge);
+    pages_[n - 1]->charge = platform::BudgetCharge::EvenOverTheLimit(budget_, kPageBytes);
   }
   pages_[n - 1]->cells = grid_.Snapshot();
 }
 
 void Screen::RestoreScreenPage(int n) {
-  grid_.CopyFrom(SavedPage(n, 2).cells);
+  grid_.CopyFrom(SavedPage(n, ToolkitError::kPageNotSaved).cells);
 }
 
 void Screen::RestoreScreenPart(int n, int left, int top, int right, int bottom, int destCol,
                                int destRow) {
-  const auto& cells = SavedPage(n, 2).cells;
+  const auto& cells = SavedPage(n, ToolkitError::kPageNotSaved).cells;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
       int src = Index(c, r);
@@ -186,7 +186,7 @@ void Screen::RestoreScreenPart(int n, int left, int top, int right, int bottom, 
 }
 
 void Screen::SlideRestoreScreenPage(int n, int way) {
-  SavedPage(n, 2);
+  SavedPage(n, ToolkitError::kPageNotSaved);
   const int lines = ScreenLines();
   switch (way) {
     case 1:
@@ -219,8 +219,8 @@ void Screen::SlideRestoreScreenPage(int n, int way) {
 }
 
 void Screen::DisposeScreenPage(int n) {
-  if (n < 1 || n > kPages) Fatal(1);
-  if (!pages_[n - 1]) Fatal(3);
+  if (n < 1 || n > kPages) Fatal(ToolkitError::kPageNumber);
+  if (!pages_[n - 1]) Fatal(ToolkitError::kReleaseNotSaved);
   pages_[n - 1].reset();
 }
 
@@ -258,15 +258,17 @@ void Screen::DrawWindow(int left, int top, int right, int bottom, int f, int b, 
 
 void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, int style,
                         std::string_view title, bool filled, bool shadow) {
-  if (int(windows_.size()) >= kMaxWindows) Fatal(4);
+  if (int(windows_.size()) >= kMaxWindows) Fatal(ToolkitError::kTooManyWindows);
   // The saved area takes the shadow in; it never runs past column 80, where
   // the row stride would wrap it onto cells the window does not touch.
   const int savedRight = std::min(shadow ? right + 2 : right, 80);
   const int savedBottom = shadow ? bottom + 1 : bottom;
   const std::size_t cells = std::size_t(std::max(0, savedRight - left + 1)) *
                             std::size_t(std::max(0, savedBottom - top + 1));
-  platform::BudgetCharge charge(budget_, kWindowEntryBytes + cells * 2);
-  if (!charge) Fatal(5);
+  // Never refused, as the pages: the window that says the memory is full
+  // must open.
+  platform::BudgetCharge charge =
+      platform::BudgetCharge::EvenOverTheLimit(budget_, kWindowEntryBytes + cells * 2);
   WindowEntry entry{{},
                     left,
                     top,
@@ -289,7 +291,7 @@ void Screen::OpenWindow(int left, int top, int right, int bottom, int f, int b, 
 }
 
 void Screen::CloseWindow() {
-  if (windows_.empty()) Fatal(6);
+  if (windows_.empty()) Fatal(ToolkitError::kNoWindowOpen);
   WindowEntry& w = windows_.back();
   std::size_t i = 0;
   for (int r = w.top; r <= w.bottom; ++r)
@@ -455,7 +457,7 @@ void Screen::Fatal(int number) {
   std::string text = "WinTTT Error: " + std::to_string(number);
   WriteLineAtCursor(text);
   Delay(5000);
-  throw platform::ProgramExit(203, text);
+  throw platform::ProgramExit(platform::kExitToolkitError, text);
 }
 
 }  // namespace ui

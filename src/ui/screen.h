@@ -175,7 +175,18 @@ class Screen {
   void Flush();
   // Shows what is drawn and waits ms on the program's clock.
   void Delay(int ms);
-  // A toolkit error: "WinTTT Error: " n at the cursor, 5 s, exit code 203.
+  // The toolkit's error numbers.
+  struct ToolkitError {
+    static constexpr int kPageNumber = 1;       // a screen page above 10
+    static constexpr int kPageNotSaved = 2;     // restore of a page never saved
+    static constexpr int kReleaseNotSaved = 3;  // release of a page never saved
+    static constexpr int kTooManyWindows = 4;   // a 31st window
+    static constexpr int kNoWindowMemory = 5;   // a window entry or its saved area
+    static constexpr int kNoPageMemory = 6;     // a screen page
+    static constexpr int kNoWindowOpen = 6;     // CloseWindow with none open
+  };
+  // A toolkit error: "WinTTT Error: " n at the cursor, 5 s, then the end
+  // with platform::kExitToolkitError.
   [[noreturn]] void Fatal(int number);
 
  private:

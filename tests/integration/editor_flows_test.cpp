@@ -3,12 +3,14 @@
 // files; the tall screen; the screen saver; the configuration after a run.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "editor/editor_keys.h"
 #include "editor/pick_list.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/signals.h"
 #include "support/program.h"
 #include "ui/keys.h"
 
@@ -393,6 +395,71 @@ TEST(EditorFlows, ADocumentPathLongerThan79CharactersIsLoadedWhole) {
   // The pick list holds names of 79 characters: a longer one is not entered
   // (cut, it would name another file).
   EXPECT_TRUE(editor::ReadPickList()[0].Empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Names CP437 lacks (a directory "Łódź", a file "€rger.TXT") are loaded,
+// shown with a stand-in, saved, listed, kept in the pick list and recovered
+// under their own native names.
+// RA_ZODO_MEMORY=100K: a text loaded until the memory is full, then the
+// menus, a message box and the file box still open, and the text stays.
+TEST(EditorFlows, AFullMemoryNeverEndsTheProgram) {
+  test::ProgramRun p(25, 100 * 1024);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i)
+    bytes += "Eine Zeile Text, die Speicher braucht, " + std::to_string(i) + "\r\n";
+  p.dir.Write("GROSS.TXT", bytes);
+  for (int box = 0; box < 2; ++box) {  // "Textspeicher voll!", "... nicht ganz geladen"
+    p.terminal.PushIdle(1);
+    p.Keys({k::kEnter});
+  }
+  p.terminal.PushIdle(1);
+  p.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown,
+          k::kEnter});  // "Blockbefehle": a submenu over the main menu
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ Blockbefehle ]")) << p.Screen(); });
+  p.Keys({k::kEsc, k::kEsc});                  // back to the main menu, then to the editor
+  p.Keys({k::F(3), k::Ctrl('Y'), k::kEnter});  // "Text laden" on "*.TXT": the file box
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Nicht genug freier Speicher!")) << p.Screen(); });
+  p.Keys({k::kEsc});
+  p.Run({"GROSS.TXT"});
+  ASSERT_FALSE(p.Ended()) << p.ExitText() << "\n" << p.Screen();
+  EXPECT_EQ(p.app->editor.store.Stored(1), "Eine Zeile Text, die Speicher braucht, 0");
+  EXPECT_GT(p.app->editor.store.highest, 100);
+}
+
+TEST(EditorFlows, NamesThatCp437LacksKeepTheirNativeBytes) {
+  test::ProgramRun p;
+  std::filesystem::create_directory(p.dir.Path() / "Łódź");
+  p.dir.Write("Łódź/€rger.TXT", "alt\r\n");
+  p.Keys({k::kEsc});
+  p.Then([&] { EXPECT_NE(p.Row(25).find("Text:?rger.TXT"), std::string::npos) << p.Screen(); });
+  p.Type("neu ");
+  p.Keys({k::F(2)});  // saved under its own name: no question
+  p.Run({platform::NameFromNative("Łódź/€rger.TXT")});
+  ASSERT_FALSE(p.Ended()) << p.Screen();
+  EXPECT_EQ(p.dir.Read("Łódź/€rger.TXT"), "alt      neu\r\n");
+  EXPECT_EQ(p.dir.Read("Łódź/€rger.BAK"), "alt\r\n");
+  const auto list = editor::ReadPickList(p.app->editor.HomeFile(editor::kPickListFile));
+  EXPECT_EQ(platform::NameToNative(list[0].name), "Łódź/€rger.TXT");
+
+  // Listed with the stand-in and chosen in the file box; a recovery copy
+  // beside it at the end.
+  test::ProgramRun q;
+  std::filesystem::create_directory(q.dir.Path() / "Łódź");
+  q.dir.Write("Łódź/€rger.TXT", "gespeichert\r\n");
+  ASSERT_TRUE(platform::ChangeDirectory(platform::NameFromNative("Łódź")));
+  q.Keys({k::kEsc, k::F(3), k::kEnter});  // "*.TXT": the file box
+  q.Then([&] { EXPECT_TRUE(q.ScreenShows("?rger.TXT")) << q.Screen(); });
+  q.Keys({k::kEnd, k::kEnter});  // the last entry, after the directories
+  q.Type("x");
+  q.Then([] { platform::SimulateSignal(SIGTERM); });
+  q.Run();
+  platform::ClearSignals();
+  ASSERT_TRUE(q.Ended()) << q.Screen();
+  EXPECT_EQ(q.dir.Read("Łódź/€rger.R01"), "gespeichext\r\n");  // typed over column 10
 }
 
 }  // namespace

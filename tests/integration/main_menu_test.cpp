@@ -72,21 +72,47 @@ TEST(MainMenu, ItemsWithoutFunctionSaySo) {
   EXPECT_TRUE(p.ScreenShows("In dieser Version noch nicht vorhanden!")) << p.Screen();
 }
 
-TEST(MainMenu, QuitAsksAboutAChangedTextNoAndEscDoNotSave) {
-  for (int answer : {int('n'), int(k::kEsc)}) {
+// "Nein" quits without saving; "Zurück" (Esc) goes back to the editor with
+// the text, as does a save that fails. From the menu's Quit as from Alt-X.
+TEST(MainMenu, QuitAsksAboutAChangedTextAndOnlyNeinDropsIt) {
+  const struct {
+    const char* what;
+    bool fromMenu;
+    std::vector<int> answer;
+    bool ends;
+  } cases[] = {
+      {"Nein", false, {'n'}, true},
+      {"Esc", false, {k::kEsc}, false},
+      {"Zurück", true, {'z'}, false},
+      {"Ja, but the file is write-protected", true, {'j', k::kEnter}, false},
+  };
+  for (const auto& c : cases) {
     test::ProgramRun p;
+    p.dir.Write("A.TXT", "alt\r\n");
+    std::filesystem::permissions(p.dir.Path() / "A.TXT", std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
     p.Keys({k::kEsc});
-    p.Type("Text");
-    p.Keys({k::AltLetter('X')});
-    p.Run();
-    EXPECT_TRUE(p.ScreenShows("WARNUNG: \"NONAME.TXT\" wurde verändert! Speichern?")) << p.Screen();
-    p.terminal.PushKey(uint8_t(answer), answer < 128);
-    try {
-      p.app->ShutDown();
-    } catch (const platform::InputExhausted&) {
-      ADD_FAILURE() << "the question did not take the answer " << answer;
+    p.Type("neu ");
+    if (c.fromMenu) {
+      p.Keys({k::kEsc, k::kUp, k::kEnter});  // the menu's last item: Quit
+    } else {
+      p.Keys({k::AltLetter('X')});
     }
-    EXPECT_FALSE(p.dir.Exists("NONAME.TXT"));
+    p.Then([&] {
+      EXPECT_TRUE(p.ScreenShows("WARNUNG: \"A.TXT\" wurde verändert! Speichern?")) << c.what;
+    });
+    for (int key : c.answer) {
+      p.terminal.PushIdle(1);
+      p.Keys({key});
+    }
+    p.terminal.PushIdle(1);
+    p.Type("x");  // typed in the editor, when the program is still there
+    p.Run({"A.TXT"});
+    EXPECT_EQ(p.Ended(), c.ends) << c.what << "\n" << p.Screen();
+    if (!c.ends) {
+      EXPECT_EQ(p.app->editor.store.Stored(1), "alt      neu x") << c.what;
+    }
+    EXPECT_EQ(p.dir.Read("A.TXT"), "alt\r\n") << c.what;
   }
 }
 
@@ -184,6 +210,17 @@ TEST(MainMenu, CursorAndFormatItemsRunTheirCommandAndEnterTheEditor) {
   p.Keys({k::kEnter});  // "zeile zentrieren (^oC)"
   p.Run();
   EXPECT_EQ(p.app->editor.store.Stored(1), std::string(37, ' ') + "Titel\xff");
+}
+
+TEST(MainMenu, NeuKeepsTheTextAfterZurueck) {
+  test::ProgramRun p;
+  p.Keys({k::kEsc});
+  p.Type("bleibt");
+  p.Keys({k::kEsc});
+  for (int i = 0; i < 13; ++i) p.Keys({k::kDown});
+  p.Keys({k::kEnter, k::kEsc});  // "Neu", "Zurück"
+  p.Run();
+  EXPECT_EQ(p.app->editor.store.Stored(1), "         bleibt");
 }
 
 TEST(MainMenu, NeuAsksThenEmptiesTheText) {

@@ -11,12 +11,15 @@ void ProgramRun::Run(const std::vector<std::string>& arguments) {
   app.reset();
   ended_ = false;
   exitCode_ = -1;
+  exitText_.clear();
   app = std::make_unique<app::App>(terminal, memory_);
+  if (prepare) prepare(*app);
   try {
     exitCode_ = app->Run(arguments);
     ended_ = true;
   } catch (const platform::ProgramExit& e) {
     exitCode_ = e.Code();
+    exitText_ = e.Text();
     ended_ = true;
   } catch (const platform::InputExhausted&) {
   }

@@ -31,9 +31,14 @@ class ProgramRun {
 
   bool Ended() const { return ended_; }
   int ExitCode() const { return exitCode_; }
+  // The line the program leaves after its end (CP437), "" when none.
+  const std::string& ExitText() const { return exitText_; }
   std::string Row(int row) const;  // UTF-8, trailing blanks removed
   bool ScreenShows(const std::string& utf8) const;
   std::string Screen() const;  // all rows, for failure messages
+
+  // Runs on every new App before it starts (scripted printer ports ...).
+  std::function<void(app::App&)> prepare;
 
   TempDirectory dir;
   platform::HeadlessTerminal terminal;
@@ -43,6 +48,7 @@ class ProgramRun {
   std::size_t memory_;
   bool ended_ = false;
   int exitCode_ = -1;
+  std::string exitText_;
 };
 
 }  // namespace test

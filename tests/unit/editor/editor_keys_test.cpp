@@ -150,6 +150,18 @@ TEST(EditorKeys, RestoreLineBringsBackTheLineAsItWasOnArrival) {
   EXPECT_EQ(f.ed.store.Stored(1), "XYiginal");
 }
 
+TEST(EditorKeys, RestoreLineAfterCtrlYKeepsTheLineThatMovedUp) {
+  test::EditorFixture f;
+  f.SetText({"A", "B", "C"});
+  At(f, 2, 1);
+  f.hui.terminal.PushKey(k::kRight);  // the cursor has come onto B
+  f.hui.terminal.PushKey(k::Ctrl('Y'));
+  f.hui.terminal.PushKey(k::Ctrl('Q'));
+  f.hui.terminal.PushText("L");
+  f.RunEditorKeys();
+  EXPECT_EQ(f.Text(), (std::vector<std::string>{"A", "C"}));
+}
+
 TEST(EditorKeys, MovementCommands) {
   struct Case {
     std::vector<ui::KeyCode> keys;
@@ -231,6 +243,18 @@ TEST(EditorKeys, ATextModuleIsTypedInCharacterByCharacter) {
   f.hui.terminal.PushKey(k::kEsc);
   f.RunEditorKeys();
   EXPECT_EQ(f.Text(), (std::vector<std::string>{"         Gruss" + M, "         Ende ohne Zeilenende"}));
+  EXPECT_FALSE(f.ed.textModule);
+}
+
+TEST(EditorKeys, ParagraphMarksOfATextModuleEndParagraphsAndStayInTheEditor) {
+  test::EditorFixture f;
+  f.ed.state.overwrite = false;
+  // As ^K W writes a block, and as an export has it.
+  f.ed.textModule.emplace(std::string_view("Erster\xff\r\nZweiter Absatz\xff\r\n"));
+  f.hui.terminal.PushKey(k::kEsc);
+  f.RunEditorKeys();
+  EXPECT_EQ(f.Text(), (std::vector<std::string>{"         Erster" + M,
+                                                "         Zweiter Absatz" + M}));
   EXPECT_FALSE(f.ed.textModule);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "editor/editor_keys.h"
 #include "platform/cp437.h"
 #include "support/editor_fixture.h"
@@ -11,7 +14,9 @@ namespace {
 using editor::TrimRightBlanks;
 const std::string M(1, editor::kParagraphMark);
 
-std::string Trim(const std::string& s) { return TrimRightBlanks(s); }
+std::string Trim(const std::string& s) {
+  return TrimRightBlanks(s);
+}
 
 TEST(Formatting, JustifyFillsTheGapsFromTheRight) {
   EXPECT_EQ(Trim(editor::JustifyLine("Das ist ein Test", 1, 21)), "Das  ist  ein   Test");
@@ -22,11 +27,12 @@ TEST(Formatting, JustifyFillsTheGapsFromTheRight) {
   } cases[] = {
       {"  viele    Blanks   hier ", 1, 30, "viele       Blanks       hier"},
       {"Absatzende ist hier" + M, 1, 40, "Absatzende ist hier" + M},  // last line: only squeezed
-      {"Wort", 1, 21, "Wort"},                                          // one counted word
-      {"a b", 1, 21, "a b"},                                            // short words do not count
+      {"Wort", 1, 21, "Wort"},                                        // one counted word
+      {"a b", 1, 21, "a b"},                                          // short words do not count
       {"eins zwei drei", 5, 30, "    eins      zwei       drei"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Trim(editor::JustifyLine(c.in, c.left, c.right)), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(Trim(editor::JustifyLine(c.in, c.left, c.right)), c.out) << c.in;
   std::string full(25, 'x');
   full[10] = ' ';
   EXPECT_EQ(Trim(editor::JustifyLine(full, 1, 21)), full);  // already reaches the margin
@@ -41,11 +47,36 @@ TEST(Formatting, SqueezeCentreAndLongestWord) {
   EXPECT_EQ(editor::LongestWord("kurz laengerewort x   "), 12);
 }
 
+TEST(Formatting, FillParagraphOnTextsAlone) {
+  using Lines = std::vector<std::string>;
+  const Lines text = {"Das ist ein kleiner Test" + M, "  mit zwei   Zeilen"};
+  const Lines filled = {"Das ist ein  kleiner", "Test mit zwei Zeilen" + M};
+  struct Case {
+    const char* name;
+    Lines in;
+    int left, right, maxLines;
+    std::optional<Lines> out;  // trailing blanks removed
+  } cases[] = {
+      {"joined, justified, the mark at the end", text, 1, 21, 10, filled},
+      {"exactly as many lines as allowed", text, 1, 21, 2, filled},
+      {"one line too few", text, 1, 21, 1, std::nullopt},
+      {"from the left margin", {"eins", "zwei"}, 5, 30, 10, Lines{"    eins zwei" + M}},
+      {"a word wider than the margins", {"Donaudampfschifffahrt"}, 1, 11, 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<Lines> out = editor::FillParagraph(c.in, c.left, c.right, c.maxLines);
+    if (out)
+      for (std::string& line : *out) line = Trim(line);
+    EXPECT_EQ(out, c.out) << c.name;
+  }
+}
+
 TEST(Formatting, FormatBlockJoinsParagraphsIntoOne) {
   test::EditorFixture f;
   f.ed.state.leftMargin = 1;
   f.ed.state.rightMargin = 30;
-  f.SetText({"Erster Absatz mit einigen" + M, "", "Zweiter Absatz folgt hier und", "ist etwas laenger als der erste" + M});
+  f.SetText({"Erster Absatz mit einigen" + M, "", "Zweiter Absatz folgt hier und",
+             "ist etwas laenger als der erste" + M});
   ASSERT_TRUE(editor::FormatBlock(f.ed, 1, 4, false));
   auto text = f.Text();
   int marks = 0;
@@ -59,7 +90,10 @@ TEST(Formatting, FormatBlockJoinsParagraphsIntoOne) {
   EXPECT_EQ(f.ed.state.blockEndLine, int(text.size()));
   std::string joined;
   for (const auto& line : text) joined += Trim(editor::SqueezeLine(line, 1).line) + " ";
-  EXPECT_EQ(Trim(joined), "Erster Absatz mit einigen Zweiter Absatz folgt hier und ist etwas laenger als der erste" + M);
+  EXPECT_EQ(
+      Trim(joined),
+      "Erster Absatz mit einigen Zweiter Absatz folgt hier und ist etwas laenger als der erste" +
+          M);
 }
 
 TEST(Formatting, FormatBlockRefusesWhatItCannotDo) {
@@ -70,8 +104,11 @@ TEST(Formatting, FormatBlockRefusesWhatItCannotDo) {
     std::string firstLine;
   } cases[] = {
       {10, 25, {"zu schmal hier"}, platform::MemoryBudget::kDefaultLimit, "Block ist zu schmal"},
-      {1, 30, {"ein Wort ueberlaenger als die Grenze erlaubt: Donaudampfschifffahrtsgesellschaft"},
-       platform::MemoryBudget::kDefaultLimit, "Blockformatierung nicht möglich!"},
+      {1,
+       30,
+       {"ein Wort ueberlaenger als die Grenze erlaubt: Donaudampfschifffahrtsgesellschaft"},
+       platform::MemoryBudget::kDefaultLimit,
+       "Blockformatierung nicht möglich!"},
   };
   for (const auto& c : cases) {
     test::EditorFixture f(c.memory);
@@ -92,7 +129,8 @@ TEST(Formatting, CapacityMessageForATooLongBlock) {
   std::string shown;
   f.hui.terminal.PushKey(13);
   EXPECT_FALSE(editor::FormatBlock(f.ed, 1, 87, false));
-  EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(1), "Der Block darf z.Z. nicht länger als  75 sein!"_cp);
+  EXPECT_EQ(f.ed.ui.dialogs.messageBox.Line(1),
+            "Der Block darf z.Z. nicht länger als  75 sein!"_cp);
   EXPECT_EQ(f.Text(), lines);
 }
 

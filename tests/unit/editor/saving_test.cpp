@@ -83,7 +83,9 @@ TEST(Saving, EveryFailingStepLeavesTheOldOrTheNewTextAndTheUserIsTold) {
       const std::string now = dir.Exists("BRIEF.TXT") ? dir.Read("BRIEF.TXT") : "(none)";
       if (saved) {
         EXPECT_EQ(now, kNew) << what;
-        if (existing) EXPECT_EQ(dir.Read("BRIEF.BAK"), kOld) << what;
+        if (existing) {
+          EXPECT_EQ(dir.Read("BRIEF.BAK"), kOld) << what;
+        }
         EXPECT_TRUE(s.ed.store.unchanged) << what;
       } else {
         EXPECT_EQ(s.ed.ui.dialogs.messageBox.Line(0), "BRIEF.TXT konnte nicht gespeichert werden")
@@ -134,7 +136,9 @@ TEST(Saving, TheDocumentsOwnFileGetsTheTextAndKeepsLinksModeAndOwner) {
   fs::create_hard_link("echt/ZIEL.TXT", "echt/ZWEITER.TXT");
   ASSERT_EQ(::chmod("echt/ZIEL.TXT", 0600), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown("echt/ZIEL.TXT", 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown("echt/ZIEL.TXT", 65534, 65534), 0);
+  }
   const ino_t inode = StatOf("echt/ZIEL.TXT").st_ino;
   Saving s;
   ASSERT_TRUE(s.Save()) << s.Message();
@@ -144,7 +148,9 @@ TEST(Saving, TheDocumentsOwnFileGetsTheTextAndKeepsLinksModeAndOwner) {
   const struct stat st = StatOf("echt/ZIEL.TXT");
   EXPECT_EQ(st.st_ino, inode);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  if (root) EXPECT_EQ(st.st_uid, 65534u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
   // The backup lies beside the name the user knows, as private as the file.
   EXPECT_EQ(dir.Read("BRIEF.BAK"), kOld);
   EXPECT_EQ(StatOf("BRIEF.BAK").st_mode & 07777, 0600u);
@@ -214,6 +220,20 @@ TEST(Saving, AFileTheUserCannotReadIsAskedForAndNotReplacedWithoutABackup) {
   ::chmod(".", 0755);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(dir.Read("BRIEF.TXT"), kOld);
+}
+
+TEST(Saving, ALinkSomeoneElsePlacedAtTheNameIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another owner needs root to be made";
+  test::TempDirectory dir;
+  dir.Write("OPFER", kOld);
+  fs::create_symlink("OPFER", "BRIEF.TXT");
+  ASSERT_EQ(::lchown("BRIEF.TXT", 65534, 65534), 0);
+  Saving s;
+  EXPECT_FALSE(s.Save());
+  EXPECT_EQ(s.ed.ui.dialogs.messageBox.Line(2),
+            "Unter diesem Namen steht ein Verweis eines anderen Benutzers.");
+  EXPECT_EQ(dir.Read("OPFER"), kOld);
+  EXPECT_TRUE(fs::is_symlink("BRIEF.TXT"));
 }
 
 TEST(Saving, OlderSpellingsOfTheBackupGoAndNoLinkAtTheWorkFileIsFollowed) {

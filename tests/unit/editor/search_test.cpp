@@ -138,10 +138,18 @@ TEST(Replace, QuestionOnTheMessageLineWithTheCursorOnTheWord) {
   d.Cursor(1, 1);
   d.ed.search.replaceWord = "drei";
   d.ed.search.replacement = "vier";
-  EXPECT_THROW(editor::ReplaceWords(d.ed), InputExhausted);
-  EXPECT_EQ(test::Row(d.h.ui.screen, 25).find("Wort ersetzen? (J/N/ESC)"), 28u);
-  EXPECT_EQ(d.ed.state.cursorLine, 2);
-  EXPECT_EQ(d.ed.state.cursorColumn, 6);
+  bool asked = false;
+  d.h.terminal.PushIdle(1);  // while the question waits for its key
+  d.h.terminal.PushAction([&] {
+    asked = true;
+    EXPECT_EQ(test::Row(d.h.ui.screen, 25).find("Wort ersetzen? (J/N/ESC)"), 28u);
+    EXPECT_EQ(d.ed.state.cursorLine, 2);
+    EXPECT_EQ(d.ed.state.cursorColumn, 6);
+  });
+  d.h.terminal.PushKey(k::kEsc);
+  editor::ReplaceWords(d.ed);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(test::Row(d.h.ui.screen, 25).find("Wort ersetzen?"), std::string::npos);
 }
 
 TEST(Replace, EscKeepsTheReplacementsMade) {

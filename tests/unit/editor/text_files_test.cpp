@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -339,8 +340,12 @@ TEST(TextFiles, ABakFileGetsNoBackupOfItself) {
   f.hui.terminal.PushText("\r");
   ASSERT_TRUE(editor::SaveText(f.ed, false, 1, 1, editor::FileFormat::Text));
   EXPECT_EQ(f.dir.Read("ALT.BAK"), "neu\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.Path()), {}),
-            2);  // and the pick list
+  EXPECT_FALSE(f.dir.Exists("ALT.$$S"));
+  std::vector<std::string> names;  // the document, the pick list and the document's lock
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.Path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".~lock.ALT.BAK#", "ALT.BAK", "RA-ZODO.PCK"}));
 }
 
 TEST(TextFiles, AFullMemoryEndsTheLoadWithBothMessages) {

@@ -396,6 +396,10 @@ TEST(KeyDecoder, NoiseIsBoundedAndBrokenSequencesResynchronise) {
   d.Feed(E + "[1" + E + "[B", out);  // a sequence broken by the next one
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].code, 208);
+  // Noise gives the same keys however its bytes are cut: the whole overlong
+  // sequence goes, with its final byte.
+  CheckCases({{E + "[" + std::string(40, '1') + "abc", {Lit('b'), Lit('c')}},
+              {E + "[" + std::string(40, '1') + E + "[B", {K(208)}}});
 }
 
 }  // namespace

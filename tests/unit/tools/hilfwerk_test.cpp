@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "address/module_menus.h"
 #include "editor/main_menu.h"
 #include "help_source.h"
 #include "support/editor_fixture.h"
@@ -191,12 +192,16 @@ TEST(Hilfwerk, EveryMenuItemHasHelp) {
   for (const ui::MenuTable* t :
        {&tables.main, &tables.block, &tables.cursor, &tables.format, &tables.letter})
     for (const ui::MenuItem& row : t->items) topics.push_back(row.help);
+  // The address module's bar and submenus (help contexts 10 to 14).
+  db::Database db(f.hui.budget);
+  address::Module module(f.hui.ui, db);
+  const address::ModuleMenus moduleMenus(module);
+  for (const ui::MenuTable* t : {&moduleMenus.bar, &moduleMenus.card, &moduleMenus.search,
+                                 &moduleMenus.marks, &moduleMenus.print})
+    for (const ui::MenuItem& row : t->items) topics.push_back(row.help);
   for (const ui::HelpTopic& topic : topics)
     EXPECT_TRUE(keys.count(help::TopicKey(topic.menu, topic.item)))
         << topic.menu << ", " << topic.item;
-  // The address module's menus have theirs when the module is built.
-  for (int menu = 10; menu <= 14; ++menu)
-    for (int item = 0; item <= 99; ++item) EXPECT_FALSE(keys.count(help::TopicKey(menu, item)));
 }
 
 // The program as the build runs it.

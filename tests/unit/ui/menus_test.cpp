@@ -36,6 +36,19 @@ Outcome Pull(test::HeadlessUi& h, const std::vector<int>& keys, int x = 10, int 
   return {choice, x, y, h.ui.lastExit};
 }
 
+TEST(Menus, APlaceOffTheScreenIsMovedInSoThatTheMenuShows) {
+  test::HeadlessUi h;
+  h.terminal.PushIdle(1);
+  std::string shown;
+  h.terminal.PushAction([&] { shown = Cells(h.ui.screen, 68, 20, 7); });
+  // 5 items of up to 9 characters: a box of columns x..x+14, rows y..y+6.
+  const Outcome o = Pull(h, {key::kEnter}, 80, 50);
+  EXPECT_EQ(o.x, 66);
+  EXPECT_EQ(o.y, 19);
+  EXPECT_EQ(o.choice, 1);
+  EXPECT_EQ(shown, "►Laden◄");
+}
+
 TEST(Menus, KeysChooseAndMoveTheHighlight) {
   struct Case {
     const char* name;

@@ -305,29 +305,36 @@ TEST_F(ScreenTest, ClosingWithNoWindowOpenIsError6) {
   EXPECT_EQ(ToolkitError([&] { s.CloseWindow(); }), 6);
 }
 
-TEST(ScreenBudget, WindowAreasAndPagesAreChargedAndGivenBack) {
+// Window areas and pages are charged and given back; a full budget never
+// refuses them (a message that the memory is full needs a window), it only
+// leaves nothing free for anything else while they are open.
+TEST(ScreenBudget, WindowAreasAndPagesAreChargedGivenBackAndNeverRefused) {
   // A 10 x 10 window costs its 19-byte entry and 200 bytes of saved area.
   test::HeadlessUi h(25, true, 4 * 219 + 218);
   Screen& s = h.ui.screen;
   for (int i = 0; i < 4; ++i) s.OpenWindow(1, 1, 10, 10, 7, 0, 1, "", true, false);
   EXPECT_EQ(h.budget.Used(), 4u * 219u);
-  EXPECT_EQ(ToolkitError([&] { s.OpenWindow(1, 1, 10, 10, 7, 0, 1, "", true, false); }), 5);
+  EXPECT_EQ(ToolkitError([&] { s.OpenWindow(1, 1, 10, 10, 7, 0, 1, "", true, false); }), -1);
+  EXPECT_EQ(h.budget.Used(), 5u * 219u);
+  EXPECT_EQ(h.budget.FreeBytes(), 0u);
+  EXPECT_FALSE(h.budget.Reserve(1));
   // The shadow makes the area 12 x 11.
+  s.CloseWindow();
   s.CloseWindow();
   s.CloseWindow();
   EXPECT_EQ(h.budget.Used(), 2u * 219u);
   s.OpenWindow(1, 1, 10, 10, 7, 0, 1, "", true, true);
   EXPECT_EQ(h.budget.Used(), 2u * 219u + 19u + 12u * 11u * 2u);
 
-  test::HeadlessUi small(25, true, Screen::kPageBytes - 1);
-  EXPECT_EQ(ToolkitError([&] { small.ui.screen.SaveScreenPage(1); }), 6);
   test::HeadlessUi one(25, true, Screen::kPageBytes + 100);
   one.ui.screen.SaveScreenPage(1);
   one.ui.screen.SaveScreenPage(1);  // saving again reuses the page
-  EXPECT_EQ(ToolkitError([&] { one.ui.screen.SaveScreenPage(2); }), 6);
+  EXPECT_EQ(one.budget.Used(), std::size_t(Screen::kPageBytes));
+  EXPECT_EQ(ToolkitError([&] { one.ui.screen.SaveScreenPage(2); }), -1);
+  EXPECT_EQ(one.budget.Used(), 2u * Screen::kPageBytes);
   one.ui.screen.DisposeScreenPage(1);
+  one.ui.screen.DisposeScreenPage(2);
   EXPECT_EQ(one.budget.Used(), 0u);
-  one.ui.screen.SaveScreenPage(2);
 }
 
 TEST_F(ScreenTest, PageErrors) {

@@ -1,0 +1,130 @@
+// A CUPS queue as a printer target: every print command is one raw job
+// (application/vnd.cups-raw), so the queue passes the driver's bytes to the
+// printer unchanged. The queue's printer-state and printer-state-reasons
+// become the PC status bits.
+#include <cups/cups.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/printer_targets.h"
+
+namespace platform {
+
+namespace ps = printer_status;
+
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The status bits for a queue's state (3 idle, 4 processing, 5 stopped) and
+// its comma-separated reasons; "-warning" reasons do not stop printing.
+uint8_t StatusFromState(int state, std::string_view reasons) {
+  uint8_t status = ps::kReady;
+  if (state == 5) status |= ps::kIoError;
+  while (!reasons.empty()) {
+    std::size_t comma = reasons.find(',');
+    std::string_view r = reasons.substr(0, comma);
+    reasons = comma == std::string_view::npos ? std::string_view() : reasons.substr(comma + 1);
+    if (r.ends_with("-warning")) continue;
+    if (r.starts_with("media-empty") || r.starts_with("media-needed"))
+      status |= ps::kPaperOut;
+    else if (r.starts_with("media-jam") || r.starts_with("offline") || r.starts_with("paused") ||
+             r.starts_with("stopped"))
+      status |= ps::kIoError;
+  }
+  return status;
+}
+
+class CupsTarget : public PrinterTarget {
+ public:
+  explicit CupsTarget(const PortTarget& settings) : queue_(settings.text) {}
+  ~CupsTarget() override { Close(true); }
+
+  uint8_t Status() override {
+    // The printing layer asks before every piece it sends; the queue is asked
+    // at most once a second.
+    int64_t now = NowMs();
+    if (now - statusAt_ < kStatusCacheMs) return status_;
+    status_ = ps::kIoError;
+    if (cups_dest_t* d = Destination()) {
+      const char* state = cupsGetOption("printer-state", d->num_options, d->options);
+      const char* reasons = cupsGetOption("printer-state-reasons", d->num_options, d->options);
+      status_ = StatusFromState(state ? std::atoi(state) : 3, reasons ? reasons : "");
+      cupsFreeDests(1, d);
+    }
+    statusAt_ = NowMs();
+    return status_;
+  }
+
+  std::size_t Write(const uint8_t* data, std::size_t n, uint8_t& status) override {
+    if (!StartJob()) {
+      status = ps::kIoError | ps::kTimeOut;
+      return 0;
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), n) !=
+        HTTP_STATUS_CONTINUE) {
+      status = ps::kIoError | ps::kTimeOut;
+      failed_ = true;
+      return 0;
+    }
+    return n;
+  }
+
+  JobResult Close(bool cancel) override {
+    JobResult r;
+    if (jobId_ == 0) return r;
+    ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
+    if (cancel || failed_)
+      cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
+    r.ok = cancel || (!failed_ && finished == IPP_STATUS_OK);
+    jobId_ = 0;
+    failed_ = false;
+    return r;
+  }
+
+ private:
+  static constexpr int64_t kStatusCacheMs = 1000;
+
+  // The queue, or the default destination when the setting names none.
+  cups_dest_t* Destination() {
+    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
+  }
+
+  bool StartJob() {
+    if (jobId_ != 0) return !failed_;
+    cups_dest_t* d = Destination();
+    if (!d) return false;
+    name_ = d->name;
+    cupsFreeDests(1, d);
+    jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), "RA-ZODO", 0, nullptr);
+    if (jobId_ == 0) return false;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, "RA-ZODO", CUPS_FORMAT_RAW,
+                          1) != HTTP_STATUS_CONTINUE) {
+      cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
+      jobId_ = 0;
+      return false;
+    }
+    statusAt_ = -kStatusCacheMs;
+    return true;
+  }
+
+  std::string queue_;
+  std::string name_;
+  int jobId_ = 0;
+  bool failed_ = false;
+  int64_t statusAt_ = -kStatusCacheMs;
+  uint8_t status_ = ps::kIoError;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterTarget> MakeCupsTarget(const PortTarget& target) {
+  return std::make_unique<CupsTarget>(target);
+}
+
+}  // namespace platform

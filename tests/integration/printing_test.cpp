@@ -1,0 +1,130 @@
+// Printing through the program's own menus and keys, on scripted printer
+// ports.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/cp437.h"
+#include "support/program.h"
+#include "support/scripted_printer_ports.h"
+#include "ui/keys.h"
+
+namespace {
+
+namespace k = ui::key;
+
+struct PrintingRun : test::ProgramRun {
+  PrintingRun() {
+    prepare = [this](app::App& a) { a.printerPorts = ports; };
+  }
+  // The model driver "epson9" as the configured printer.
+  void UseEpson9() {
+    std::filesystem::copy_file(std::string(RAZODO_BUILD_DIR) + "/epson9.PRN",
+                               dir.Path() / "epson9.PRN");
+    dir.Write("RA-ZODO.CFG", "epson9\r\n");
+  }
+  const std::string& Lst1() const { return ports->targets[platform::kLst1].received; }
+  std::shared_ptr<test::ScriptedPrinterPorts> ports =
+      std::make_shared<test::ScriptedPrinterPorts>();
+};
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+TEST(Printing, TheMenuPrintsTheDocumentAsOneJob) {
+  PrintingRun p;
+  p.UseEpson9();
+  p.Type("e");  // "Editieren"
+  p.Type("ab.BFcd.EFef");
+  p.Keys({k::kEsc});
+  p.Type("d");  // "Drucken"
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Text auf Drucker ausgeben?")) << p.Screen(); });
+  p.Keys({k::kEnter});  // "Ja"
+  p.Run();
+  const std::string line = p.app->editor.store.Stored(1);
+  ASSERT_NE(line.find("ab.BF"), std::string::npos) << line;
+  std::string expected = line.substr(0, line.find("ab")) + "ab\x1b" "Ecd\x1b" "Fef\r\n";
+  expected += Repeat(" \r\n", 65 + 6);  // the page filled, the perforation
+  EXPECT_EQ(p.Lst1(), expected);
+  EXPECT_EQ(p.ports->targets[platform::kLst1].jobs, 1);
+  EXPECT_EQ(p.app->editor.paperLength, 72);
+}
+
+TEST(Printing, CtrlKPPrintsTheBlockAfterAsking) {
+  PrintingRun p;
+  p.UseEpson9();
+  p.Type("e");
+  p.Keys({k::kHome});
+  p.Type("eins");
+  p.Keys({k::kEnter, k::kHome});
+  p.Type("zwei.BU");
+  p.Keys({k::kHome, k::Ctrl('K'), 'B', k::kEnd, k::Ctrl('K'), 'K'});  // line 2 only
+  p.Keys({k::Ctrl('K'), 'P'});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Block mit 1 Zeilen drucken?")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Run();
+  EXPECT_EQ(p.Lst1(), "zwei\x1b-\x01\r\n");
+  EXPECT_EQ(p.ports->targets[platform::kLst1].jobs, 1);
+}
+
+TEST(Printing, ControlCodesAreInsertedFromTheMenuAndAltS) {
+  PrintingRun p;
+  p.Type("e");
+  p.Keys({k::kHome});
+  p.Type("ab");
+  p.Keys({k::AltLetter('S')});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ Steuercodes ]")) << p.Screen(); });
+  p.Type("t");  // "feTtdruck aus"
+  p.Type("c");
+  p.Keys({k::kEsc});
+  p.Type("u");  // main menu "steUercodes"
+  p.Type("f");  // "Fettdruck ein": inserted, and on in the editor
+  p.Type("x");
+  p.Keys({k::kEsc});
+  p.Type("u");
+  p.Keys({k::kEsc});  // "Zurück": the main menu again
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen(); });
+  p.Run();
+  const std::string line = p.app->editor.store.Stored(1);
+  EXPECT_EQ(line.substr(line.find('a')), "ab.EFc.BFx");
+}
+
+TEST(Printing, ADriverOfTheWrongSizeIsRefusedAtStart) {
+  PrintingRun p;
+  p.dir.Write("RA-ZODO.CFG", "KAPUTT\r\n");
+  p.dir.Write("KAPUTT.PRN", std::string(1003, '\0'));
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Inkompatibler Druckertreiber!")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Druckerdatei nicht gefunden!")) << p.Screen(); });
+  p.Keys({k::kEnter});
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen(); });
+  p.Run();
+  EXPECT_EQ(p.app->printing.channel.channelIndex, 0);
+  EXPECT_EQ(p.app->printing.driver.name(), "");
+}
+
+TEST(Printing, TheChosenDriverIsTheConfiguredPrinter) {
+  PrintingRun p;
+  std::filesystem::copy_file(std::string(RAZODO_BUILD_DIR) + "/hpii.PRN",
+                             p.dir.Path() / "hpii.PRN");
+  p.Type("i");  // "brIef/Drucker"
+  p.Type("w");  // "drucker Wählen"
+  p.Then([&] { EXPECT_TRUE(p.ScreenShows("Wählen Sie einen Druckertreiber aus!")) << p.Screen(); });
+  p.Type("h");
+  p.Keys({k::kEnter});
+  p.Then([&] {
+    EXPECT_EQ(p.app->printing.driver.name(), "hpii");
+    EXPECT_EQ(p.app->editor.paperLength, 64);
+  });
+  p.Keys({k::kEsc, k::AltLetter('X')});
+  p.Run();
+  ASSERT_TRUE(p.Ended());
+  EXPECT_EQ(p.dir.Read("RA-ZODO.CFG").substr(0, 6), "hpii\r\n");
+}
+
+}  // namespace
