@@ -13,14 +13,10 @@ std::string TrimRight(std::string s) {
 }  // namespace
 
 bool CardTextFromUtf8(std::string_view utf8, std::string_view field, std::string& cp437,
-                      std::string& why, bool lineBreaks) {
+                      std::string& why) {
   cp437.clear();
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t ch = platform::NextUtf8(utf8, i).value_or(0xFFFD);
-    if (ch == '\n' && lineBreaks) {
-      cp437 = TrimRight(std::move(cp437)) + '\n';
-      continue;
-    }
     const auto b = platform::UnicodeToCp437(ch);
     if (!b || ch < 0x20) {
       std::string shown;

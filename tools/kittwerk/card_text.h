@@ -8,10 +8,9 @@ namespace kittwerk {
 
 // `utf8` (valid UTF-8) as CP437 without trailing blanks; false with the
 // reason (German, UTF-8, naming `field`) for a character the card file's
-// character set lacks or a control character. A line break is kept when
-// `lineBreaks` (as '\n').
+// character set lacks or a control character (a line break too).
 bool CardTextFromUtf8(std::string_view utf8, std::string_view field, std::string& cp437,
-                      std::string& why, bool lineBreaks = false);
+                      std::string& why);
 
 // A card text (CP437) as UTF-8 without trailing blanks.
 std::string Utf8FromCardText(std::string_view cp437);

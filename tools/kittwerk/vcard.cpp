@@ -395,15 +395,18 @@ std::string OneLine(std::string text) {
   return out;
 }
 
-// The remark lines of a note: its lines, each wrapped at blanks to 55
-// characters.
-std::vector<std::string> NoteLines(const std::string& cp437) {
-  std::vector<std::string> lines;
+// The remark lines of a note (UTF-8, lines ending in LF, CR LF or CR): each
+// line in CP437, wrapped at blanks to 55 characters; false with the reason
+// for a character the card file lacks. Lines are split before the
+// conversion, as every CP437 byte (10 too, "◙") may stand in a remark.
+bool NoteLines(const std::string& utf8, std::vector<std::string>& lines, std::string& why) {
   constexpr std::size_t kWidth = 55;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(cp437.find('\n', start), cp437.size());
-    std::string line = cp437.substr(start, end - start);
+  lines.clear();
+  for (std::size_t start = 0; start <= utf8.size();) {
+    std::size_t end = std::min(utf8.find_first_of("\r\n", start), utf8.size());
+    std::string line;
+    if (!CardTextFromUtf8(std::string_view(utf8).substr(start, end - start), "Notiz", line, why))
+      return false;
     while (line.size() > kWidth) {
       std::size_t cut = line.rfind(' ', kWidth);
       if (cut == std::string::npos || cut == 0) cut = kWidth;
@@ -414,11 +417,12 @@ std::vector<std::string> NoteLines(const std::string& cp437) {
       while (!line.empty() && line.front() == ' ') line.erase(0, 1);
     }
     lines.push_back(line);
-    if (end >= cp437.size()) break;
+    if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n')
+      ++end;
     start = end + 1;
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
+  return true;
 }
 
 // Properties read without a field of their own.
@@ -437,7 +441,9 @@ const Property* Preferred(const std::vector<const Property*>& candidates) {
     const Property& p = *candidates[i];
     int rank = 1000 + int(i);
     const std::string pref = p.Param("PREF");
-    if (!pref.empty() && std::all_of(pref.begin(), pref.end(), ::isdigit) && pref.size() < 4)
+    if (!pref.empty() &&
+        std::all_of(pref.begin(), pref.end(), [](char d) { return d >= '0' && d <= '9'; }) &&
+        pref.size() < 4)
       rank = std::stoi(pref);
     else if (p.Types().count("PREF"))
       rank = 100;
@@ -586,7 +592,6 @@ class CardReader {
 
     CardRecord& card = entry.card;
     address::ClearCard(card);
-    std::string cp;
     struct Field {
       const char* label;
       std::string utf8;
@@ -605,15 +610,8 @@ class CardReader {
     }
     {
       std::string why;
-      std::string lineBreaks;
-      for (std::size_t i = 0; i < remarks.size(); ++i) {
-        if (remarks[i] != '\r')
-          lineBreaks += remarks[i];
-        else if (i + 1 >= remarks.size() || remarks[i + 1] != '\n')
-          lineBreaks += '\n';
-      }
-      if (!CardTextFromUtf8(lineBreaks, "Notiz", cp, why, true)) return Fail(entry, why);
-      const std::vector<std::string> lines = NoteLines(cp);
+      std::vector<std::string> lines;
+      if (!NoteLines(remarks, lines, why)) return Fail(entry, why);
       if (lines.size() > std::size_t(CardRecord::kRemarkLines))
         return Fail(entry, "die Notiz passt nicht in drei Zeilen zu 55 Zeichen");
       for (std::size_t i = 0; i < card.remarks.size(); ++i)

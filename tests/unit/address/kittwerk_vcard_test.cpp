@@ -3,7 +3,6 @@
 // a phone's export, a desktop address book and a vCard 4.0 producer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -16,12 +15,7 @@ namespace {
 using address::CardRecord;
 
 std::filesystem::path Fixture(const std::string& name) {
-  const char* source = std::getenv("RAZODO_SOURCE");
-  const std::filesystem::path root =
-      source
-          ? std::filesystem::path(source)
-          : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  return root / "tests/unit/address/vcards" / name;
+  return std::filesystem::path(RAZODO_SOURCE_DIR) / "tests/unit/address/vcards" / name;
 }
 
 struct Result {
@@ -72,7 +66,7 @@ TEST_F(KittwerkVCardTest, RoundTripIsExact) {
                       ",§ Sonder, Vorne,,,,,Köln,,,,,nur drei\r\n" +
                       "," + umlauts37 + "," + umlauts37 + ",,,,,D-28195 Bremen,,,," + umlauts55 +
                       ",\r\n"
-                      ",Nur Ort,,,,,,28195,,,,,\r\n"
+                      ",Nur Ort,,,,,,28195,,,,◙ zwei ◙,\r\n"
                       ",Ohne Zahl,,,,,,Am  Markt,,,,,\r\n"
                       ",Firma,,,Nur eine Firma,,,,,,,,\r\n"
                       ",Leer,,,,,,,,,,,\r\n");
