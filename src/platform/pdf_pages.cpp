@@ -33,7 +33,7 @@ PaperPoints Points(PaperSize paper) {
 }
 
 // A monospaced face of that weight and slant as fontconfig matches it.
-cairo_font_face_t* MatchFace(bool bold, bool italic) {
+cairo_font_face_t* MatchFace(FcConfig* config, bool bold, bool italic) {
   FcPattern* want = FcPatternCreate();
   if (!want) return nullptr;
   for (const char* family : {"DejaVu Sans Mono", "monospace"})
@@ -41,10 +41,10 @@ cairo_font_face_t* MatchFace(bool bold, bool italic) {
   FcPatternAddInteger(want, FC_SPACING, FC_MONO);
   FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcConfigSubstitute(config, want, FcMatchPattern);
   FcDefaultSubstitute(want);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, want, &result);
+  FcPattern* match = FcFontMatch(config, want, &result);
   FcPatternDestroy(want);
   if (!match) return nullptr;
   cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
@@ -64,9 +64,11 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 // The four faces and the advance of their characters (in ems).
 class Fonts {
  public:
-  explicit Fonts(cairo_t* cr) {
-    for (int i = 0; i < 4; ++i) {
-      faces_[i] = MatchFace(i & 1, i & 2);
+  // A configuration of its own, given back at the end: fontconfig's
+  // default one is never freed.
+  explicit Fonts(cairo_t* cr) : config_(FcInitLoadConfigAndFonts()) {
+    for (int i = 0; i < 4 && config_; ++i) {
+      faces_[i] = MatchFace(config_, i & 1, i & 2);
       if (!faces_[i]) continue;
       cairo_set_font_face(cr, faces_[i]);
       cairo_set_font_size(cr, 1000);
@@ -78,6 +80,7 @@ class Fonts {
   ~Fonts() {
     for (cairo_font_face_t* f : faces_)
       if (f) cairo_font_face_destroy(f);
+    if (config_) FcConfigDestroy(config_);
   }
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
@@ -92,6 +95,7 @@ class Fonts {
   double Advance(uint8_t style) const { return advance_[Index(style)]; }
 
  private:
+  FcConfig* config_;
   cairo_font_face_t* faces_[4] = {};
   double advance_[4] = {0.6, 0.6, 0.6, 0.6};
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/pdf_pages.h"
 #include "print/pages.h"
@@ -250,16 +251,17 @@ void OutputChannel::WritePdfFile(std::string_view pdf) {
   std::string name = base + ".pdf";
   if (!directory.empty()) name = directory + (directory.back() == '/' ? "" : "/") + name;
   auto& dialogs = ui_.dialogs;
+  const std::string shown = platform::ShownName(name);
   if (platform::PathExists(name) &&
-      dialogs.questionBox.AskFromFirst("Die Datei " + name + " gibt es schon. Überschreiben?"_cp) !=
+      dialogs.questionBox.AskFromFirst("Die Datei " + shown + " gibt es schon. Überschreiben?"_cp) !=
           1) {
     dialogs.messageBox.Tell("Die Seiten wurden nicht gespeichert.");
     return;
   }
   if (platform::ReplaceFile(*files_, platform::NativePath(name), pdf) != 0)
-    dialogs.messageBox.Tell("Die PDF-Datei " + name + " kann nicht geschrieben werden!");
+    dialogs.messageBox.Tell("Die PDF-Datei " + shown + " kann nicht geschrieben werden!");
   else
-    dialogs.messageBox.Tell("Die Seiten stehen in " + name + ".");
+    dialogs.messageBox.Tell("Die Seiten stehen in " + shown + ".");
 }
 
 void OutputChannel::EndJob() {
