@@ -286,37 +286,27 @@ void History::Apply(Step& step, bool forward) {
 }
 
 bool History::Undo() {
-  Close();
-  pending_ = false;
-  continuable_ = 0;
-  suspended_ = false;
-  if (undo_.empty()) return false;
-  if (store_.unchanged) savedId_ = Position();
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  Apply(step, false);
-  Restore(step.before);
-  redo_.push_back(std::move(step));
-  store_.unchanged = Position() == savedId_;
-  // A text back in a line may cost a few bytes more than in its step.
-  while (budget_.Used() > budget_.Limit() && DropOne()) {
-  }
-  return true;
+  return Go(undo_, redo_, false);
 }
 
 bool History::Redo() {
+  return Go(redo_, undo_, true);
+}
+
+bool History::Go(std::deque<Step>& from, std::deque<Step>& to, bool forward) {
   Close();
   pending_ = false;
   continuable_ = 0;
   suspended_ = false;
-  if (redo_.empty()) return false;
+  if (from.empty()) return false;
   if (store_.unchanged) savedId_ = Position();
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(step, true);
-  Restore(step.after);
-  undo_.push_back(std::move(step));
+  Step step = std::move(from.back());
+  from.pop_back();
+  Apply(step, forward);
+  Restore(forward ? step.after : step.before);
+  to.push_back(std::move(step));
   store_.unchanged = Position() == savedId_;
+  // A text back in a line may cost a few bytes more than in its step.
   while (budget_.Used() > budget_.Limit() && DropOne()) {
   }
   return true;
@@ -333,7 +323,7 @@ bool History::DropOne() {
   if (!redo_.empty()) {
     budget_.ReleaseYielding(redo_.front().bytes);
     bytes_ -= redo_.front().bytes;
-    redo_.erase(redo_.begin());
+    redo_.pop_front();
     return true;
   }
   if (open_) {

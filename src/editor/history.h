@@ -48,6 +48,9 @@ class History {
   bool CanRedo() const { return !redo_.empty(); }
   std::size_t UndoSteps() const { return undo_.size(); }
   std::size_t RedoSteps() const { return redo_.size(); }
+  // The step the text stands at; undo and redo bring back the text a
+  // position had when its step ended.
+  uint64_t Position() const { return undo_.empty() ? baseId_ : undo_.back().id; }
   // The bytes the history holds (charged to the budget as yielding memory).
   std::size_t Bytes() const { return bytes_; }
 
@@ -96,7 +99,6 @@ class History {
 
   Where Now() const;
   void Restore(const Where& w);
-  uint64_t Position() const { return undo_.empty() ? baseId_ : undo_.back().id; }
   // The step that takes the change, or null when nothing is recorded.
   Step* Open();
   // Adds a change to the open step, charging it; null when the memory could
@@ -111,6 +113,8 @@ class History {
   // Lines a.. of a Delete pass into its record and back.
   void TakeLines(Step& step, Change& change);
   void GiveLines(Step& step, Change& change);
+  // Takes the last step of `from` back (undo) or makes it again (redo).
+  bool Go(std::deque<Step>& from, std::deque<Step>& to, bool forward);
   void Apply(Step& step, bool forward);
   void Apply(Step& step, Change& change, bool forward);
   // Drops one step to free memory: the oldest undo step, then the redo step
@@ -124,7 +128,7 @@ class History {
   EditorState& state_;
   platform::MemoryBudget& budget_;
   std::deque<Step> undo_;   // oldest first
-  std::vector<Step> redo_;  // the next one to redo last
+  std::deque<Step> redo_;   // the next one to redo last
   std::size_t bytes_ = 0;
   uint64_t nextId_ = 1;
   uint64_t baseId_ = 0;       // the position with no step to undo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "editor/editor_keys.h"
@@ -205,11 +206,13 @@ TEST(History, ALoadedTextStartsWithNoSteps) {
 }
 
 // Edits, undos and redos at random: after every undo and redo the text is
-// the one of that step.
-TEST(History, RandomEditsUndoAndRedoToTheTextOfEveryStep) {
-  test::EditorFixture f;
+// the one it was when the history was last at that position. With a small
+// memory the history keeps dropping steps as it goes.
+void RandomEdits(std::size_t memory, int rounds, bool stepsDropped) {
+  test::EditorFixture f(memory);
   f.SetText({"Der Anfang des Textes" + M, "", "eine zweite Zeile mit Worten", "Ende" + M});
   f.ed.state.overwrite = false;
+  f.ed.store.onMemoryFull = [] {};
   std::mt19937 random(1994);
   const std::vector<std::vector<Key>> edits = {Typed("a"),
                                                Typed("b"),
@@ -240,47 +243,43 @@ TEST(History, RandomEditsUndoAndRedoToTheTextOfEveryStep) {
                                                Keys({k::kTab}),
                                                Keys({k::kHome}),
                                                Keys({k::kEnd})};
-  std::vector<std::vector<std::string>> past = {Take(f.ed).lines};
-  std::vector<std::vector<std::string>> future;
-  int undos = 0;
-  for (int i = 0; i < 1500; ++i) {
+  auto& h = f.ed.store.history;
+  const std::vector<std::string> start = Take(f.ed).lines;
+  std::map<uint64_t, std::vector<std::string>> texts = {{h.Position(), start}};
+  int moves = 0;
+  for (int i = 0; i < rounds; ++i) {
     const int what = int(random() % 10);
-    auto& h = f.ed.store.history;
-    if (what == 0) {
-      const bool could = h.CanUndo();
-      Press(f, Keys({k::AltLetter('U')}));
+    if (what <= 1) {
+      const bool could = what == 0 ? h.CanUndo() : h.CanRedo();
+      Press(f, Keys({what == 0 ? k::AltLetter('U') : k::AltLetter('Y')}));
       if (!could) continue;
-      ++undos;
-      future.push_back(past.back());
-      past.pop_back();
-      ASSERT_EQ(Take(f.ed).lines, past.back()) << "undo at " << i;
-    } else if (what == 1) {
-      const bool could = h.CanRedo();
-      Press(f, Keys({k::AltLetter('Y')}));
-      if (!could) continue;
-      past.push_back(future.back());
-      future.pop_back();
-      ASSERT_EQ(Take(f.ed).lines, past.back()) << "redo at " << i;
+      ++moves;
+      ASSERT_EQ(texts.count(h.Position()), 1u) << i;
+      ASSERT_EQ(Take(f.ed).lines, texts[h.Position()])
+          << (what == 0 ? "undo" : "redo") << " at " << i;
     } else {
       // Esc closes a message ("Es ist kein Block markiert!"), or leaves the editor.
       Press(f, edits[random() % edits.size()] + Keys({k::kEsc}));
       ASSERT_EQ(f.ed.ui.screen.OpenWindows(), 0) << i;
-      if (h.RedoSteps() != future.size()) future.clear();
-      past.resize(h.UndoSteps() + 1);
-      past.back() = Take(f.ed).lines;
+      texts[h.Position()] = Take(f.ed).lines;
     }
-    ASSERT_EQ(past.size(), h.UndoSteps() + 1) << i;
-    ASSERT_EQ(future.size(), h.RedoSteps()) << i;
+    // The history never holds memory beyond the budget.
+    ASSERT_TRUE(f.hui.budget.Used() <= memory || f.hui.budget.Yielding() == 0) << i;
   }
-  EXPECT_GT(undos, 50);  // the sequence did go back and forth
-  // And all the way back to the start and forward again.
-  const auto last = Take(f.ed).lines;
-  while (f.ed.store.history.Undo()) {
-  }
-  EXPECT_EQ(Take(f.ed).lines, past.front());
-  while (f.ed.store.history.Redo()) {
-  }
-  EXPECT_EQ(Take(f.ed).lines, future.empty() ? last : future.front());
+  EXPECT_GT(moves, rounds / 10);  // the sequence did go back and forth
+  // And all the way back and forward again.
+  while (h.Undo()) ASSERT_EQ(Take(f.ed).lines, texts[h.Position()]);
+  // Dropped steps are out of reach: the start only while nothing was dropped.
+  EXPECT_EQ(Take(f.ed).lines != start, stepsDropped);
+  while (h.Redo()) ASSERT_EQ(Take(f.ed).lines, texts[h.Position()]);
+}
+
+TEST(History, RandomEditsUndoAndRedoToTheTextOfEveryStep) {
+  RandomEdits(platform::MemoryBudget::kDefaultLimit, 1500, false);
+}
+
+TEST(History, RandomEditsUnderASmallMemoryDropStepsAndNothingElse) {
+  RandomEdits(60000, 1500, true);
 }
 
 TEST(History, TheChangeMarkFollowsTheSavedText) {
