@@ -310,6 +310,10 @@ std::size_t KeyDecoder::DecodeEscape(bool final, std::vector<InputEvent>& out) {
     out.push_back(InputEvent::Key(key::kNone, false));  // Alt-Backspace
     return 2;
   }
+  if (b1 == '\t') {  // the Linux console's Shift-Tab
+    out.push_back(InputEvent::Key(key::kShiftTab, false, true));
+    return 2;
+  }
   if (b1 < 32) {
     // Esc and then a control key typed quickly: both, in order.
     out.push_back(InputEvent::Key(key::kEsc, false));
@@ -425,7 +429,8 @@ std::size_t KeyDecoder::DecodeSequence(std::size_t at, int extra, bool final,
       if (fin == '@') mods |= kCtrl | kShift;
       if (count < 2 && fin == '~') {
         int held = Probe();
-        // The Linux console sends F11/F12 for Shift-F1/F2.
+        if (f11f12AreShiftF1F2_ && (key == kF11 || key == kF12)) held |= kShift;
+        // The Linux console (and rxvt) send F11/F12 for Shift-F1/F2.
         if ((held & kShift) && (key == kF11 || key == kF12)) key = Named(key - kF11 + kF1);
         mods |= held;
       }

@@ -8,7 +8,7 @@
 //   turned into PC KeyCodes (128 + scan code; combinations the PC reports
 //   with a scan code of 128 or more give 0).
 // - ESC + letter is an Alt-letter, ESC + 1..8 Alt-1..Alt-8 (Alt + any other
-//   character gives 0).
+//   character gives 0). ESC + Tab is Shift-Tab, as the Linux console sends it.
 // - UTF-8 is turned into CP437; a character CP437 lacks gives a Refused
 //   event (the caller clicks).
 // - xterm SGR mouse reports (and the older X10 and urxvt forms) give mouse
@@ -40,6 +40,11 @@ class KeyDecoder {
   // the kShift/kAlt/kCtrl bits held now.
   void SetModifierProbe(std::function<int()> probe) { probe_ = std::move(probe); }
 
+  // rxvt sends Shift-F1 and Shift-F2 as F11 and F12 ("CSI 23~", "CSI 24~"):
+  // those are then taken as Shift-F1 and Shift-F2 (F11 and F12 have no PC
+  // code anyway).
+  void SetF11F12AreShiftF1F2(bool on) { f11f12AreShiftF1F2_ = on; }
+
   // Feeds bytes; complete events are appended to out.
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
   // No byte came for the escape delay: what is held is decided and given out.
@@ -61,6 +66,7 @@ class KeyDecoder {
 
   std::string pending_;
   bool skipping_ = false;  // inside a sequence dropped as too long
+  bool f11f12AreShiftF1F2_ = false;
   std::function<int()> probe_;
 };
 

@@ -37,7 +37,26 @@ TEST(EditorProgram, MainMenuEscToTheEditorAndAltXFromTheMenu) {
   e2e::ExitStatus end = s.WaitForExit();
   ASSERT_TRUE(end.ended) << s.Dump();
   EXPECT_EQ(end.code, 0);
-  EXPECT_TRUE(std::filesystem::exists(s.Directory() / "RA-ZODO.CFG"));
+  // The settings go to the user's settings directory ($XDG_CONFIG_HOME).
+  EXPECT_TRUE(std::filesystem::exists(s.Directory() / ".config/ra-zodo/RA-ZODO.CFG"));
+  EXPECT_FALSE(std::filesystem::exists(s.Directory() / "RA-ZODO.CFG"));
+}
+
+// An RA-ZODO.CFG in the start directory is used there, with the pick list
+// beside it; nothing goes to the settings directory.
+TEST(EditorProgram, SettingsOfAnOldInstallationStayInTheStartDirectory) {
+  PtySession s;
+  {
+    std::ofstream cfg(s.Directory() / "RA-ZODO.CFG", std::ios::binary);
+    cfg << "epson9\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
+  s.Send("\x1bx");
+  e2e::ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.Dump();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_GT(ReadFile(s.Directory() / "RA-ZODO.CFG").size(), 20u) << "written anew at the end";
+  EXPECT_FALSE(std::filesystem::exists(s.Directory() / ".config"));
 }
 
 TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
@@ -49,11 +68,15 @@ TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
   ASSERT_TRUE(s.WaitForText("Grüße aus Köln")) << s.Dump();
   s.Send("\x1bOQ");  // F2: NONAME.TXT asks for a name
   ASSERT_TRUE(s.WaitForText("Text speichern")) << s.Dump();
-  s.Send("\x19" "brief\r");  // Ctrl-Y empties the field
+  s.Send(
+      "\x19"
+      "brief\r");  // Ctrl-Y empties the field
   ASSERT_TRUE(s.WaitForText("Erkennungstext")) << s.Dump();
   s.Send("\r");
   ASSERT_TRUE(s.WaitForText("Text:BRIEF.TXT")) << s.Dump();
-  EXPECT_EQ(ReadFile(s.Directory() / "BRIEF.TXT"), "         Gr\x81\xE1" "e aus K\x94ln\r\n");
+  EXPECT_EQ(ReadFile(s.Directory() / "BRIEF.TXT"),
+            "         Gr\x81\xE1"
+            "e aus K\x94ln\r\n");
   s.Send("\x1bx");
   EXPECT_TRUE(s.WaitForExit().ended);
 }
