@@ -45,6 +45,9 @@ int AnsiColour(int pc) {
 // terminals that lack 1003).
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste: pasted text comes between "CSI 200~" and "CSI 201~".
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 // xterm's metaSendsEscape: with its default (off) xterm sends Alt-x as the
 // 8-bit character "ø", not as ESC x. The user's own setting is saved first
@@ -260,6 +263,7 @@ class ConsoleTerminal : public Terminal {
 
     // How to give the terminal back, also from a signal handler.
     std::string restore(kMouseOff);
+    restore += kPasteOff;
     restore += "\x1b[0m";
     restore += CursorStyleDefault();
     restore += "\x1b[?25h";
@@ -280,6 +284,7 @@ class ConsoleTerminal : public Terminal {
     emergency.open = 1;
 
     Send(kMouseOn);
+    Send(kPasteOn);
     if (!linuxConsole_) Send(kMetaEscapeOn);
     ForgetShown();  // nothing sent yet
   }
@@ -291,6 +296,7 @@ class ConsoleTerminal : public Terminal {
       return;
     }
     std::string out(kMouseOff);
+    out += kPasteOff;
     if (!linuxConsole_) out += kMetaEscapeOff;
     if (paletteChanged_) out += "\x1b]104\x07";
     out += "\x1b[0m";
@@ -349,8 +355,14 @@ class ConsoleTerminal : public Terminal {
         Decoded([&](std::vector<InputEvent>& out) { decoder_.Timeout(out); });
         continue;
       }
+      const bool pasting = decoder_.Pasting();
+      if (pasting && now - lastByteMs_ >= kPasteSilenceMs) {
+        Decoded([&](std::vector<InputEvent>& out) { decoder_.EndPaste(out); });
+        continue;
+      }
       int64_t wait = deadline - now;
       if (pending) wait = std::min<int64_t>(wait, lastByteMs_ + escapeDelayMs_ - now);
+      if (pasting) wait = std::min<int64_t>(wait, lastByteMs_ + kPasteSilenceMs - now);
       pollfd pfd{inFd_, POLLIN, 0};
       int r = ::poll(&pfd, 1, int(std::max<int64_t>(wait, 0)));
       if (r > 0) {
@@ -801,6 +813,8 @@ class ConsoleTerminal : public Terminal {
   std::string leaveClean_;  // sent last on a terminal without alternate screen
   int rows_ = 25, columns_ = 80;
   int escapeDelayMs_ = KeyDecoder::kEscapeDelayMs;
+  // A paste whose end mark does not come within this time is taken as it is.
+  static constexpr int kPasteSilenceMs = 1000;
   int64_t lastByteMs_ = 0;
 
   // What the terminal shows.

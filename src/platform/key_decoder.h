@@ -14,6 +14,9 @@
 // - xterm SGR mouse reports (and the older X10 and urxvt forms) give mouse
 //   buttons, movements and the wheel as movement codes.
 //
+// - Bracketed paste ("CSI 200~" text "CSI 201~") gives one Paste event with
+//   the text, whatever it holds.
+//
 // A lone ESC, and any sequence cut short, is decided only when the caller
 // reports that no byte came for the escape delay (Timeout).
 #include <functional>
@@ -49,8 +52,12 @@ class KeyDecoder {
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
   // No byte came for the escape delay: what is held is decided and given out.
   void Timeout(std::vector<InputEvent>& out);
-  // An incomplete sequence is held.
-  bool Pending() const { return !pending_.empty(); }
+  // An incomplete sequence is held (decided by Timeout).
+  bool Pending() const { return !pending_.empty() && !pasting_; }
+  // Inside a bracketed paste: the escape delay does not end it (a slow link
+  // may pause in the middle); EndPaste does, when its end mark never comes.
+  bool Pasting() const { return pasting_; }
+  void EndPaste(std::vector<InputEvent>& out);
 
  private:
   // Decodes from the start of pending_; returns the bytes used, 0 when more
@@ -67,6 +74,11 @@ class KeyDecoder {
   std::string pending_;
   bool skipping_ = false;  // inside a sequence dropped as too long
   bool f11f12AreShiftF1F2_ = false;
+  // Inside a bracketed paste: the text so far.
+  bool pasting_ = false;
+  std::string paste_;
+  // Takes pasted text from pending_; false while the paste goes on.
+  bool TakePaste(std::vector<InputEvent>& out);
   std::function<int()> probe_;
 };
 

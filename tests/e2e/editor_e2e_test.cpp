@@ -81,6 +81,37 @@ TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
   EXPECT_TRUE(s.WaitForExit().ended);
 }
 
+// A three-line bracketed paste in the default overwrite mode goes in as
+// lines before the cursor line: the lines that were there stay.
+TEST(EditorProgram, APasteInOverwriteModeKeepsTheFollowingLines) {
+  PtySession s;
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
+  EXPECT_NE(s.Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForTextGone("[ RA-ZODO 2.03 ]"));
+  s.Send("erste\rzweite");
+  ASSERT_TRUE(s.WaitForText("zweite")) << s.Dump();
+  s.Send("\x11r");  // ^Q R: to the beginning of the text
+  s.Send("\x1b[200~Paste eins\r\nPaste zwei\r\nPaste drei\r\n\x1b[201~");
+  ASSERT_TRUE(s.WaitForText("Paste drei")) << s.Dump();
+  auto rowOf = [&](const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+      if (s.Row(r).find(text) != std::string::npos) return r;
+    return -1;
+  };
+  const int first = rowOf("Paste eins");
+  EXPECT_GT(first, 0) << s.Dump();
+  EXPECT_EQ(rowOf("Paste zwei"), first + 1);
+  EXPECT_EQ(rowOf("Paste drei"), first + 2);
+  EXPECT_EQ(rowOf("erste"), first + 3) << s.Dump();
+  EXPECT_EQ(rowOf("zweite"), first + 4) << s.Dump();
+  s.Send("\x1bx");
+  ASSERT_TRUE(s.WaitForText("Speichern?")) << s.Dump();  // the text changed
+  s.Send("n");
+  EXPECT_TRUE(s.WaitForExit().ended) << s.Dump();
+  EXPECT_NE(s.Output().find("\x1b[?2004l"), std::string::npos) << "bracketed paste off";
+}
+
 TEST(EditorProgram, SigtermLeavesTheChangedTextInOneRecoveryCopy) {
   PtySession s;
   ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));

@@ -414,6 +414,39 @@ TEST(KeyDecoder, WhatEveryTerminalSends) {
   }
 }
 
+// A bracketed paste is one event with the text as sent, escape sequences
+// and all, however its bytes arrive; the keys after it are keys again.
+TEST(KeyDecoder, BracketedPasteIsOneEventWithItsText) {
+  const std::string text = "Zeile 1\r\nGr\xc3\xbc\xc3\x9f" + E + "[A" + E + "[201 ~ " + E;
+  const std::string bytes = "a" + E + "[200~" + text + E + "[201~" + E + "[B";
+  for (std::size_t step : {bytes.size(), std::size_t(1), std::size_t(3), std::size_t(7)}) {
+    SCOPED_TRACE(step);
+    KeyDecoder d;
+    std::vector<InputEvent> out;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+      d.Feed(std::string_view(bytes).substr(at, step), out);
+      if (d.Pasting()) d.Timeout(out);  // a pause in the middle does not end the paste
+    }
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(From(out[0]), Lit('a'));
+    EXPECT_EQ(out[1].kind, Kind::Paste);
+    EXPECT_EQ(out[1].text, text);
+    EXPECT_EQ(From(out[2]), K(208));
+    EXPECT_FALSE(d.Pasting());
+  }
+  // The end mark never comes: EndPaste gives what came.
+  KeyDecoder d;
+  std::vector<InputEvent> out;
+  d.Feed(E + "[200~abc" + E + "[20", out);
+  EXPECT_TRUE(d.Pasting());
+  EXPECT_FALSE(d.Pending());
+  d.EndPaste(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].text, "abc" + E + "[20");
+  d.Feed("x", out);
+  EXPECT_EQ(From(out.back()), Lit('x'));
+}
+
 TEST(KeyDecoder, EscapeIsDecidedOnlyAfterTheDelay) {
   KeyDecoder d;
   std::vector<InputEvent> out;
