@@ -27,6 +27,9 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("?*") != std::string::npos;
 }
 
+// The field of a typed name scrolls up to this length.
+constexpr int kLongestTypedName = 100;
+
 // Asks for a name, then lets the file box resolve a wildcard. Nothing when the
 // user cancelled; a file that is not there is reported (" nicht gefunden!")
 // and sets `missing`.
@@ -34,7 +37,14 @@ std::optional<std::string> AskForFile(Editor& ed, const std::string& prompt, std
                                       bool& missing) {
   missing = false;
   std::string entry = pattern;
-  if (!ed.Input(prompt, 60, entry, 60)) return std::nullopt;
+  if (!ed.Input(prompt, 60, entry, kLongestTypedName)) return std::nullopt;
+  if (entry.size() >= std::size_t(kLongestTypedName)) {
+    // The field was full: the name may go on, and a cut one would name
+    // another file.
+    ed.Tell("Der Name ist zu lang: höchstens "_cp + std::to_string(kLongestTypedName - 1) +
+            " Zeichen.");
+    return std::nullopt;
+  }
   pattern = entry;
   if (ui::StripChar(entry, 'B', ' ').empty()) entry = "*.TXT";
   entry = ui::StripChar(entry, 'B', ' ');
@@ -456,13 +466,14 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     }
     const std::string shown = platform::ShownName(offered);
     std::string entry = shown;
+    const int limit = std::max(79, width);
     if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), width, entry,
-                  std::max(79, width))) {
+                  limit)) {
       st.documentName = remembered;
       return false;
     }
     if (entry == shown ||
-        (int(shown.size()) > width && entry == shown.substr(0, std::size_t(width))))
+        (int(shown.size()) > limit && entry == shown.substr(0, std::size_t(limit))))
       entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;
