@@ -334,6 +334,7 @@ bool InsertAsBlock(Editor& ed, TextFileReader& reader) {
 }  // namespace
 
 void PasteText(Editor& ed, const std::string& utf8) {
+  auto step = ed.HistoryCommand();  // Alt-U takes the whole paste back
   // As a text file: lines ending in CR LF, LF or CR, in CP437.
   std::string text;
   text.reserve(utf8.size());
