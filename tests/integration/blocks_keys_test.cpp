@@ -81,6 +81,21 @@ TEST(BlockKeys, APasteIsInsertedAsABlockInOverwriteMode) {
   EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockEndLine}), std::vector<int>({2, 4}));
 }
 
+// A paste is one step: Alt-U takes all of its lines back.
+TEST(BlockKeys, APasteIsUndoneAsOneStep) {
+  EditorRun r({"eins", "zwei"});
+  r.ed.state.cursorLine = 2;
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::Paste;
+  paste.text = "a\nb\nc\n";
+  r.h.terminal.PushEvent(paste);
+  r.Keys({k::AltLetter('U')});
+  r.Run();
+  EXPECT_EQ(r.Line(1), "eins");
+  EXPECT_EQ(r.Line(2), "zwei");
+  EXPECT_EQ(r.ed.store.highest, 2);
+}
+
 TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
   EditorRun r({"         Der erste Absatz ist kurz.\xc2\xa0",  // the paragraph mark (255) is shown
                                                                // as a no-break space
