@@ -6,6 +6,7 @@
 #include "app/main_program.h"
 #include "platform/console_terminal.h"
 #include "platform/cp437.h"
+#include "platform/directory.h"
 #include "platform/memory_budget.h"
 #include "platform/signals.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) options.arguments.push_back(platform::NameFromNative(argv[i]));
   const char* limit = std::getenv(platform::MemoryBudget::kEnvironmentVariable);
   options.memoryLimit = platform::MemoryBudget::ParseLimit(limit ? limit : "");
+  options.settingsDirectory = platform::UserSettingsDirectory();
 
   return app::Main(options, std::cout, [] { return platform::OpenConsoleTerminal(); });
 }

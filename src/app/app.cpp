@@ -8,8 +8,8 @@
 #include "editor/text_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "platform/program_exit.h"
 #include "platform/install_dirs.h"
+#include "platform/program_exit.h"
 #include "print/driver_editor.h"
 #include "print/driver_file.h"
 #include "print/preview.h"
@@ -98,7 +98,7 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
     if (platform::UpperCaseGerman(a) == "/NOSTAT") p.channel.noStatusCheck = true;
   if (!printerPorts) {
     platform::PortSettings settings =
-        platform::ReadPortSettings(editor.files, editor.HomeFile(platform::kPortSettingsFile));
+        platform::ReadPortSettings(editor.files, editor.SettingsFile(platform::kPortSettingsFile));
     portProblems_ = settings.problems;
     printerPorts = platform::OpenLinuxPrinterPorts(settings);
   }
@@ -119,8 +119,8 @@ void App::StartPrinting(const std::vector<std::string>& arguments) {
   editor.previewPages = [this] { print::ShowPreview(printing, Document()); };
   editor.printBlock = [this] {
     const auto& st = editor.state;
-    print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine,
-                      st.blockBeginColumn, st.blockEndColumn);
+    print::PrintBlock(printing, Document(), st.blockBeginLine, st.blockEndLine, st.blockBeginColumn,
+                      st.blockEndColumn);
   };
   editor.controlCodeMenu = [this] {
     std::optional<std::string> command =
@@ -145,6 +145,12 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   auto& s = ui.screen;
   InstallDbErrorReport(database, ui);
   db::StartDatabase(database);
+  // The settings: in the user's settings directory, unless the start
+  // directory holds an RA-ZODO.CFG (an installation from before, kept as it
+  // was).
+  editor.settingsDirectory = settingsDirectory;
+  if (platform::FileExists(editor.HomeFile(editor::kConfigurationFile)))
+    editor.settingsDirectory.clear();
   StartPrinting(arguments);
   address::InstallAddressHook(address);
   editor::InstallMenuKeyHook(editor, mainMenu);
@@ -170,7 +176,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   configuration = editor::Configuration{};
   s.SetBrightBackgrounds(true);
   configuration = editor::ReadConfiguration(
-      editor.files, editor.HomeFile(editor::kConfigurationFile), configuration);
+      editor.files, editor.SettingsFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
 
   ui.dialogs.ApplyDialogColours();
@@ -219,7 +225,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 void App::ShutDown() {
   auto& s = ui.screen;
   editor.lock.Release();
-  editor::WriteConfiguration(editor.files, editor.HomeFile(editor::kConfigurationFile),
+  editor::WriteConfiguration(editor.files, editor.SettingsFile(editor::kConfigurationFile, true),
                              CollectConfiguration());
   printing.channel.Close();
   ui.keyboard.RemoveClock();

@@ -45,6 +45,9 @@ class App {
   address::Module address;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
+  // Where the settings go when the start directory has no RA-ZODO.CFG (set
+  // before the run; empty: the start directory).
+  std::string settingsDirectory;
 
  private:
   void ApplyConfiguration();

@@ -28,6 +28,7 @@ int Main(const Options& options, std::ostream& out, const TerminalFactory& openT
   std::string text;
   try {
     App app(*terminal, options.memoryLimit);
+    app.settingsDirectory = options.settingsDirectory;
     code = app.Run(options.arguments);
   } catch (const platform::ProgramExit& e) {
     code = e.Code();

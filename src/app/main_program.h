@@ -15,6 +15,7 @@ using TerminalFactory = std::function<std::unique_ptr<platform::Terminal>()>;
 struct Options {
   std::vector<std::string> arguments;  // CP437
   std::size_t memoryLimit = 0;         // bytes of the memory budget
+  std::string settingsDirectory;       // see App::settingsDirectory
 };
 
 // Writes the version lines, refuses to run without enough memory, opens the

@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "editor/editor_screen.h"
+#include "platform/directory.h"
 #include "platform/dos_names.h"
 #include "ui/file_box.h"
 #include "ui/strings.h"
@@ -23,6 +24,12 @@ std::string Editor::HomeFile(const std::string& name) const {
   const std::string& start = ui.fileBox.startDirectory;
   if (start.empty()) return name;
   return start + (start.back() == '/' ? "" : "/") + name;
+}
+
+std::string Editor::SettingsFile(const std::string& name, bool forWriting) const {
+  if (settingsDirectory.empty()) return HomeFile(name);
+  if (forWriting) platform::MakeDirectories(settingsDirectory);
+  return settingsDirectory + "/" + name;
 }
 
 std::optional<std::string> Editor::SelectFile(const std::string& mask) {

@@ -139,6 +139,11 @@ struct Editor {
   // A file in the directory the program started in: the configuration and
   // the pick list live there whatever directory a file box left current.
   std::string HomeFile(const std::string& name) const;
+  // The settings (the configuration, the pick list, the printer ports) live
+  // in settingsDirectory, in the start directory when it is empty. For
+  // writing, the directory is created when missing.
+  std::string settingsDirectory;
+  std::string SettingsFile(const std::string& name, bool forWriting = false) const;
   // The tall-screen switch moved the bottom row: the message line follows.
   void OnScreenRowsChanged();
 };

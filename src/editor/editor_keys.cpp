@@ -688,6 +688,9 @@ void RunEditor(Editor& ed) {
   // The mouse moves the cursor in finer steps while the editor runs.
   ui::ScopeExit sensitivity([&kb, before = kb.mouseSensitivity] { kb.mouseSensitivity = before; });
   kb.mouseSensitivity /= 5;
+  // Pasted text goes in as a block, whatever the insert/overwrite mode.
+  kb.pasteHook = [&ed](const std::string& text) { PasteText(ed, text); };
+  ui::ScopeExit paste([&kb] { kb.pasteHook = nullptr; });
   RedrawTextArea(ed);
   while (!ed.leaveEditor) {
     if (st.cursorLine > st.topLine + ed.LastTextRow() - 3 || st.cursorLine < st.topLine) {

@@ -76,7 +76,7 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   // another file, so such a document is not entered.
   if (name.size() > 79) return;
   auto& st = ed.state;
-  const std::string file = ed.HomeFile(kPickListFile);
+  const std::string file = ed.SettingsFile(kPickListFile, true);
   PickList list = ReadPickList(file, ed.files);
   int found = -1;
   for (int i = 0; i < kPickEntries; ++i)
@@ -116,7 +116,7 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
 }
 
 std::optional<std::string> ChooseFromPickList(Editor& ed) {
-  const std::string file = ed.HomeFile(kPickListFile);
+  const std::string file = ed.SettingsFile(kPickListFile);
   if (!platform::FileExists(file)) {
     ed.Tell("Keine Pick-Liste gefunden!");
     return std::nullopt;
@@ -127,8 +127,9 @@ std::optional<std::string> ChooseFromPickList(Editor& ed) {
   for (int i = 0; i < kPickEntries; ++i) {
     const PickEntry& e = list[std::size_t(i)];
     if (e.Empty()) continue;
-    std::string shown = " " + ui::AlignLeft(platform::ShownName(platform::FileNamePart(e.name)), 13) + " : " +
-                        ui::AlignLeft(e.identification, 31);
+    std::string shown = " " +
+                        ui::AlignLeft(platform::ShownName(platform::FileNamePart(e.name)), 13) +
+                        " : " + ui::AlignLeft(e.identification, 31);
     std::replace(shown.begin(), shown.end(), '\\', '/');  // "\" ends a menu item
     std::replace(shown.begin(), shown.end(), '\0', ' ');
     items += shown + "\\";

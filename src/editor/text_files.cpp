@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/safe_save.h"
+#include "platform/utf8.h"
 #include "ui/strings.h"
 
 namespace editor {
@@ -26,6 +27,9 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("?*") != std::string::npos;
 }
 
+// The field of a typed name scrolls up to this length.
+constexpr int kLongestTypedName = 100;
+
 // Asks for a name, then lets the file box resolve a wildcard. Nothing when the
 // user cancelled; a file that is not there is reported (" nicht gefunden!")
 // and sets `missing`.
@@ -33,7 +37,14 @@ std::optional<std::string> AskForFile(Editor& ed, const std::string& prompt, std
                                       bool& missing) {
   missing = false;
   std::string entry = pattern;
-  if (!ed.Input(prompt, 60, entry, 60)) return std::nullopt;
+  if (!ed.Input(prompt, 60, entry, kLongestTypedName)) return std::nullopt;
+  if (entry.size() >= std::size_t(kLongestTypedName)) {
+    // The field was full: the name may go on, and a cut one would name
+    // another file.
+    ed.Tell("Der Name ist zu lang: höchstens "_cp + std::to_string(kLongestTypedName - 1) +
+            " Zeichen.");
+    return std::nullopt;
+  }
   pattern = entry;
   if (ui::StripChar(entry, 'B', ' ').empty()) entry = "*.TXT";
   entry = ui::StripChar(entry, 'B', ' ');
@@ -285,6 +296,81 @@ void LoadTextWithPrompt(Editor& ed) {
   LoadText(ed, *name);
 }
 
+namespace {
+
+// The reader's lines inserted before the cursor line and marked as the
+// block; false when not all of them found room.
+bool InsertAsBlock(Editor& ed, TextFileReader& reader) {
+  auto& st = ed.state;
+  st.blockBeginColumn = 1;
+  st.blockEndColumn = kLineWidth;
+  int i = st.cursorLine;
+  int last = 0;
+  bool complete = true;
+  std::string line;
+  while (reader.Next(line)) {
+    if (i > kMaxLines || !ed.store.InsertLines(i, 1)) {
+      complete = false;
+      break;
+    }
+    if (!ed.store.Put(i, line)) {  // the memory is full
+      ed.store.DeleteLines(i, 1);
+      complete = false;
+      break;
+    }
+    last = i;
+    ++i;
+  }
+  if (reader.Error()) complete = false;
+  if (last > 0) {
+    st.blockBeginLine = st.cursorLine;
+    st.blockEndLine = last;
+  } else {
+    st.ResetBlock();
+  }
+  return complete;
+}
+
+}  // namespace
+
+void PasteText(Editor& ed, const std::string& utf8) {
+  auto step = ed.HistoryCommand();  // Alt-U takes the whole paste back
+  // As a text file: lines ending in CR LF, LF or CR, in CP437.
+  std::string text;
+  text.reserve(utf8.size());
+  int missing = 0, firstMissingLine = 0, line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> c = platform::NextUtf8(utf8, i);
+    if (c == U'\n' || c == U'\r') {
+      line += *c == U'\n' || (i >= utf8.size() || utf8[i] != '\n');
+      text += char(*c);
+      lineStart = text.size();
+      continue;
+    }
+    if (c == U'\t') {  // to the next multiple of eight columns
+      text.append(8 - (text.size() - lineStart) % 8, ' ');
+      continue;
+    }
+    if (c && *c < 32) continue;  // control characters stay out
+    const std::optional<uint8_t> b = c ? platform::UnicodeToCp437(*c) : std::nullopt;
+    if (!b && missing++ == 0) firstMissingLine = line;
+    text += b ? char(*b) : char(0xA8);  // "¿"
+  }
+  platform::FileReader in(text);
+  TextFileReader reader(in);
+  const bool complete = InsertAsBlock(ed, reader);
+  RedrawTextArea(ed);
+  if (!complete) ed.Tell("Der eingefügte Text paßt nicht ganz in den Speicher"_cp);
+  if (missing > 0)
+    ed.Tell((missing == 1 ? "Ein Zeichen fehlt im Zeichensatz und steht als \xA8 (in Zeile "
+                          : std::to_string(missing) +
+                                " Zeichen fehlen im Zeichensatz und stehen als \xA8 (das erste "
+                                "in Zeile ") +
+            std::to_string(firstMissingLine) + ")");
+  TellWrapped(ed, "Der eingefügte Text"_cp, reader.Wrapped());
+}
+
 void LoadBlock(Editor& ed) {
   auto& st = ed.state;
   if (ed.blockPatternCancelled) ed.blockPattern.clear();
@@ -301,35 +387,11 @@ void LoadBlock(Editor& ed) {
   } else {
     st.blockBeginColumn = 1;
     st.blockEndColumn = kLineWidth;
-    st.blockBeginLine = st.cursorLine - 1;
     auto window = ed.ShownWindow(Shown(name) + " wird geladen");
     platform::FileReader in(std::move(file));
     TextFileReader reader(in);
-    int i = st.cursorLine;
-    int last = 0;
-    bool complete = true;
-    std::string line;
-    while (reader.Next(line)) {
-      if (i > kMaxLines || !ed.store.InsertLines(i, 1)) {
-        complete = false;
-        break;
-      }
-      if (!ed.store.Put(i, line)) {  // the memory is full
-        ed.store.DeleteLines(i, 1);
-        complete = false;
-        break;
-      }
-      last = i;
-      ++i;
-    }
-    if (reader.Error()) complete = false;
+    const bool complete = InsertAsBlock(ed, reader);
     window.Now();
-    if (last > 0) {
-      st.blockBeginLine = st.cursorLine;
-      st.blockEndLine = last;
-    } else {
-      st.ResetBlock();
-    }
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
     TellWrapped(ed, name, reader.Wrapped());
     in.Close();
@@ -405,12 +467,14 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
     }
     const std::string shown = platform::ShownName(offered);
     std::string entry = shown;
+    const int limit = std::max(79, width);
     if (!ed.Input((blockSave ? "Block" : "Text") + std::string(" speichern"), width, entry,
-                  std::max(79, width))) {
+                  limit)) {
       st.documentName = remembered;
       return false;
     }
-    if (entry == shown || (int(shown.size()) > width && entry == shown.substr(0, std::size_t(width))))
+    if (entry == shown ||
+        (int(shown.size()) > limit && entry == shown.substr(0, std::size_t(limit))))
       entry = offered;
     entry = ui::StripChar(entry, 'B', ' ');
     if (entry.empty()) return false;

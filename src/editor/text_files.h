@@ -27,6 +27,10 @@ void LoadTextWithPrompt(Editor& ed);
 void LoadText(Editor& ed, const std::string& name);
 // ^K R: a file inserted before the cursor line as a block.
 void LoadBlock(Editor& ed);
+// Text pasted in the terminal (UTF-8), inserted as ^K R inserts a file
+// holding it, whatever the insert/overwrite mode. Characters the character
+// set lacks are inserted as "¿" and reported once.
+void PasteText(Editor& ed, const std::string& utf8);
 // Writes lines first..last; false when the file was not written (the user
 // has been told why and what the disk holds).
 bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format);

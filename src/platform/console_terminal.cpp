@@ -45,6 +45,23 @@ int AnsiColour(int pc) {
 // terminals that lack 1003).
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Bracketed paste: pasted text comes between "CSI 200~" and "CSI 201~".
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+
+// xterm's metaSendsEscape: with its default (off) xterm sends Alt-x as the
+// 8-bit character "ø", not as ESC x. The user's own setting is saved first
+// (XTSAVE) and restored at the end (XTRESTORE; where that is unknown the
+// mode is switched off, xterm's default).
+constexpr std::string_view kMetaEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaEscapeOff = "\x1b[?1036l\x1b[?1036r";
+
+// A TERM as it may be shown in a message: printable ASCII only.
+std::string Printable(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 64)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  return out;
+}
 
 // What the fatal-signal path needs to give the terminal back, prepared when
 // the terminal opens: the only state a signal handler reads.
@@ -176,12 +193,31 @@ class ConsoleTerminal : public Terminal {
       term = env && *env ? env : "xterm-256color";
     }
     screen_ = newterm(term.c_str(), outFile_, inFile_);
-    if (screen_ == nullptr) screen_ = newterm("xterm-256color", outFile_, inFile_);
+    if (screen_ == nullptr) {
+      screen_ = newterm("xterm-256color", outFile_, inFile_);
+      if (screen_ != nullptr) {
+        const std::string note = "RA-ZODO: TERM=" + Printable(term) +
+                                 " ist unbekannt, das Terminal wird als xterm-256color "
+                                 "angesprochen.\n";
+        WriteFd(STDERR_FILENO, note.data(), note.size());
+        term = "xterm-256color";
+      }
+    }
     if (screen_ == nullptr) {  // no terminal description at all
       usable_ = false;
       return;
     }
     set_term(screen_);
+    // A terminal that cannot place its cursor (TERM=dumb) is refused before
+    // anything is sent to it.
+    const std::string cup = TermString("cup");
+    if (cup.empty()) {
+      delscreen(screen_);
+      screen_ = nullptr;
+      ::tcsetattr(inFd_, TCSANOW, &emergency.modes);
+      usable_ = false;
+      return;
+    }
     raw();
     noecho();
     nonl();
@@ -197,10 +233,9 @@ class ConsoleTerminal : public Terminal {
       assume_default_colors(7, 0);
     }
     linuxConsole_ = term.rfind("linux", 0) == 0;
+    decoder_.SetF11F12AreShiftF1F2(term.rfind("rxvt", 0) == 0);
     noCursorCapability_ = TermString("civis").empty();
     erasesWithColour_ = depth_ != ColourDepth::Mono && tigetflag(const_cast<char*>("bce")) > 0;
-    const std::string cup = TermString("cup");
-    usable_ = !cup.empty();
     const bool ansi = cup.rfind("\x1b[", 0) == 0 && cup.find("%p1%d;%p2%dH") != std::string::npos;
     direct_ = options.output == ConsoleOutput::Direct ||
               (options.output == ConsoleOutput::Automatic && ansi);
@@ -228,10 +263,20 @@ class ConsoleTerminal : public Terminal {
 
     // How to give the terminal back, also from a signal handler.
     std::string restore(kMouseOff);
+    restore += kPasteOff;
     restore += "\x1b[0m";
     restore += CursorStyleDefault();
     restore += "\x1b[?25h";
+    if (!linuxConsole_) restore += kMetaEscapeOff;
     restore += TermString("rmcup");
+    // Without an alternate screen (the Linux console) the program's picture
+    // would stay: the screen is cleared and the cursor put on the last row.
+    if (TermString("smcup").empty()) {
+      leaveClean_ = TermString("clear");
+      leaveClean_ +=
+          ansi ? std::string("\x1b[999;1H") : std::string(tiparm(cup.c_str(), rows_ - 1, 0));
+      restore += leaveClean_;
+    }
     emergency.inputFd = inFd_;
     emergency.outputFd = outFd_;
     emergency.restoreLength = std::min(restore.size(), sizeof emergency.restore);
@@ -239,6 +284,8 @@ class ConsoleTerminal : public Terminal {
     emergency.open = 1;
 
     Send(kMouseOn);
+    Send(kPasteOn);
+    if (!linuxConsole_) Send(kMetaEscapeOn);
     ForgetShown();  // nothing sent yet
   }
 
@@ -249,6 +296,8 @@ class ConsoleTerminal : public Terminal {
       return;
     }
     std::string out(kMouseOff);
+    out += kPasteOff;
+    if (!linuxConsole_) out += kMetaEscapeOff;
     if (paletteChanged_) out += "\x1b]104\x07";
     out += "\x1b[0m";
     out += CursorStyleDefault();
@@ -262,6 +311,7 @@ class ConsoleTerminal : public Terminal {
     emergency.open = 0;
     ::tcsetattr(inFd_, TCSAFLUSH, &emergency.modes);
     Send("\x1b[?25h");
+    Send(leaveClean_);
   }
 
   // A terminal that cannot place its cursor (TERM=dumb) cannot show the program.
@@ -305,8 +355,14 @@ class ConsoleTerminal : public Terminal {
         Decoded([&](std::vector<InputEvent>& out) { decoder_.Timeout(out); });
         continue;
       }
+      const bool pasting = decoder_.Pasting();
+      if (pasting && now - lastByteMs_ >= kPasteSilenceMs) {
+        Decoded([&](std::vector<InputEvent>& out) { decoder_.EndPaste(out); });
+        continue;
+      }
       int64_t wait = deadline - now;
       if (pending) wait = std::min<int64_t>(wait, lastByteMs_ + escapeDelayMs_ - now);
+      if (pasting) wait = std::min<int64_t>(wait, lastByteMs_ + kPasteSilenceMs - now);
       pollfd pfd{inFd_, POLLIN, 0};
       int r = ::poll(&pfd, 1, int(std::max<int64_t>(wait, 0)));
       if (r > 0) {
@@ -754,8 +810,11 @@ class ConsoleTerminal : public Terminal {
   bool usable_ = true;
   bool noCursorCapability_ = false;
   bool paletteChanged_ = false;
+  std::string leaveClean_;  // sent last on a terminal without alternate screen
   int rows_ = 25, columns_ = 80;
   int escapeDelayMs_ = KeyDecoder::kEscapeDelayMs;
+  // A paste whose end mark does not come within this time is taken as it is.
+  static constexpr int kPasteSilenceMs = 1000;
   int64_t lastByteMs_ = 0;
 
   // What the terminal shows.

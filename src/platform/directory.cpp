@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -39,6 +40,25 @@ std::string HomeDirectory() {
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
     return NameFromNative(pw->pw_dir);
   return "/";
+}
+
+std::string UserSettingsDirectory() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return NameFromNative(config) + "/ra-zodo";
+  std::string home = HomeDirectory();
+  if (!home.empty() && home.back() == '/') home.pop_back();
+  return home + "/.config/ra-zodo";
+}
+
+bool MakeDirectories(const std::string& directory) {
+  const std::string native = NativePath(directory);
+  for (std::size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
+    const std::string part = native.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {

@@ -19,6 +19,12 @@ struct DirectoryEntry {
 bool ListDirectory(std::string_view directory, std::vector<DirectoryEntry>& entries);
 
 std::string HomeDirectory();
+// Where a Linux user keeps the program's settings: $XDG_CONFIG_HOME/ra-zodo,
+// or ~/.config/ra-zodo when that is not set to an absolute path.
+std::string UserSettingsDirectory();
+// Creates the directory and the missing ones above it (readable by the user
+// alone); true when it is there afterwards.
+bool MakeDirectories(const std::string& directory);
 // Mounted media: the directories in /media/$USER, then those in /mnt, each
 // group sorted by name.
 std::vector<std::string> MountedMedia();

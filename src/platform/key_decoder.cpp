@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 constexpr uint8_t kEscByte = 27;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A sequence longer than this without its final byte is noise and dropped.
 constexpr std::size_t kMaxSequence = 32;
 
@@ -232,9 +233,41 @@ int ParseParams(std::string_view body, int* params, int max) {
 
 }  // namespace
 
+bool KeyDecoder::TakePaste(std::vector<InputEvent>& out) {
+  const std::size_t end = pending_.find(kPasteEnd);
+  if (end == std::string::npos) {
+    // All but what may be the beginning of the end mark is text.
+    std::size_t keep = std::min(pending_.size(), kPasteEnd.size() - 1);
+    while (keep > 0 && pending_.compare(pending_.size() - keep, keep, kPasteEnd, 0, keep) != 0)
+      --keep;
+    paste_.append(pending_, 0, pending_.size() - keep);
+    pending_.erase(0, pending_.size() - keep);
+    return false;
+  }
+  paste_.append(pending_, 0, end);
+  pending_.erase(0, end + kPasteEnd.size());
+  InputEvent e;
+  e.kind = InputEvent::Kind::Paste;
+  e.text = std::move(paste_);
+  out.push_back(std::move(e));
+  paste_.clear();
+  pasting_ = false;
+  return true;
+}
+
+void KeyDecoder::EndPaste(std::vector<InputEvent>& out) {
+  if (!pasting_) return;
+  pending_.append(kPasteEnd);
+  TakePaste(out);
+}
+
 void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
   while (!pending_.empty()) {
+    if (pasting_) {
+      if (!TakePaste(out)) break;
+      continue;
+    }
     if (skipping_) {
       // The rest of a sequence dropped as noise, up to and with its final
       // byte, goes too: what follows must not depend on where the bytes
@@ -255,8 +288,9 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
+  if (pasting_) return;
   skipping_ = false;
-  while (!pending_.empty()) {
+  while (!pending_.empty() && !pasting_) {
     std::size_t used = std::max<std::size_t>(DecodeOne(true, out), 1);
     pending_.erase(0, used);
   }
@@ -308,6 +342,10 @@ std::size_t KeyDecoder::DecodeEscape(bool final, std::vector<InputEvent>& out) {
   if (b1 >= 0x80) return DecodeUtf8(1, final, out, true);
   if (b1 == 0x7F) {
     out.push_back(InputEvent::Key(key::kNone, false));  // Alt-Backspace
+    return 2;
+  }
+  if (b1 == '\t') {  // the Linux console's Shift-Tab
+    out.push_back(InputEvent::Key(key::kShiftTab, false, true));
     return 2;
   }
   if (b1 < 32) {
@@ -415,6 +453,11 @@ std::size_t KeyDecoder::DecodeSequence(std::size_t at, int extra, bool final,
         return end;
       }
       if (count < 1) return end;
+      if (params[0] == 200 && fin == '~') {  // a bracketed paste begins
+        pasting_ = true;
+        paste_.clear();
+        return end;
+      }
       auto it = std::find_if(std::begin(kTildeKeys), std::end(kTildeKeys),
                              [&](const TildeKey& k) { return k.number == params[0]; });
       if (it == std::end(kTildeKeys)) return end;
@@ -425,7 +468,8 @@ std::size_t KeyDecoder::DecodeSequence(std::size_t at, int extra, bool final,
       if (fin == '@') mods |= kCtrl | kShift;
       if (count < 2 && fin == '~') {
         int held = Probe();
-        // The Linux console sends F11/F12 for Shift-F1/F2.
+        if (f11f12AreShiftF1F2_ && (key == kF11 || key == kF12)) held |= kShift;
+        // The Linux console (and rxvt) send F11/F12 for Shift-F1/F2.
         if ((held & kShift) && (key == kF11 || key == kF12)) key = Named(key - kF11 + kF1);
         mods |= held;
       }

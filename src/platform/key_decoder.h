@@ -8,11 +8,14 @@
 //   turned into PC KeyCodes (128 + scan code; combinations the PC reports
 //   with a scan code of 128 or more give 0).
 // - ESC + letter is an Alt-letter, ESC + 1..8 Alt-1..Alt-8 (Alt + any other
-//   character gives 0).
+//   character gives 0). ESC + Tab is Shift-Tab, as the Linux console sends it.
 // - UTF-8 is turned into CP437; a character CP437 lacks gives a Refused
 //   event (the caller clicks).
 // - xterm SGR mouse reports (and the older X10 and urxvt forms) give mouse
 //   buttons, movements and the wheel as movement codes.
+//
+// - Bracketed paste ("CSI 200~" text "CSI 201~") gives one Paste event with
+//   the text, whatever it holds.
 //
 // A lone ESC, and any sequence cut short, is decided only when the caller
 // reports that no byte came for the escape delay (Timeout).
@@ -40,12 +43,21 @@ class KeyDecoder {
   // the kShift/kAlt/kCtrl bits held now.
   void SetModifierProbe(std::function<int()> probe) { probe_ = std::move(probe); }
 
+  // rxvt sends Shift-F1 and Shift-F2 as F11 and F12 ("CSI 23~", "CSI 24~"):
+  // those are then taken as Shift-F1 and Shift-F2 (F11 and F12 have no PC
+  // code anyway).
+  void SetF11F12AreShiftF1F2(bool on) { f11f12AreShiftF1F2_ = on; }
+
   // Feeds bytes; complete events are appended to out.
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
   // No byte came for the escape delay: what is held is decided and given out.
   void Timeout(std::vector<InputEvent>& out);
-  // An incomplete sequence is held.
-  bool Pending() const { return !pending_.empty(); }
+  // An incomplete sequence is held (decided by Timeout).
+  bool Pending() const { return !pending_.empty() && !pasting_; }
+  // Inside a bracketed paste: the escape delay does not end it (a slow link
+  // may pause in the middle); EndPaste does, when its end mark never comes.
+  bool Pasting() const { return pasting_; }
+  void EndPaste(std::vector<InputEvent>& out);
 
  private:
   // Decodes from the start of pending_; returns the bytes used, 0 when more
@@ -61,6 +73,12 @@ class KeyDecoder {
 
   std::string pending_;
   bool skipping_ = false;  // inside a sequence dropped as too long
+  bool f11f12AreShiftF1F2_ = false;
+  // Inside a bracketed paste: the text so far.
+  bool pasting_ = false;
+  std::string paste_;
+  // Takes pasted text from pending_; false while the paste goes on.
+  bool TakePaste(std::vector<InputEvent>& out);
   std::function<int()> probe_;
 };
 

@@ -62,7 +62,7 @@ class CellGrid {
 };
 
 struct InputEvent {
-  enum class Kind : uint8_t { Key, MouseButton, MouseMove, Resize, Refused };
+  enum class Kind : uint8_t { Key, MouseButton, MouseMove, Resize, Refused, Paste };
   Kind kind = Kind::Key;
   // Key: the KeyCode (see ui/keys.h); literal: an ordinary typed character.
   uint8_t code = 0;
@@ -73,6 +73,8 @@ struct InputEvent {
   bool pressed = false;
   int column = 0;
   int row = 0;
+  // Paste: the text as the terminal sent it (UTF-8 as a rule, unchecked).
+  std::string text;
 
   static InputEvent Key(uint8_t code, bool literal, bool shift = false) {
     InputEvent e;

@@ -83,12 +83,16 @@ void EditFreeText(Ui& ui, std::string_view mask, std::string& value, int maxLeng
   SetEditArea(ta, col, row, col + width - 1, row, ui.fields.foreground, ui.fields.background);
   ta.wordWrap = false;
   ta.enterEndsOnLastLine = true;
-  ta.scrollMode = false;
+  // A value longer than the field (a path) scrolls sideways in it.
+  const int limit = std::clamp(maxLength, 1, TextAreaState::kLineLength);
+  ta.scrollMode = limit > width;
+  if (ta.scrollMode) ta.lineLimit.fill(limit);
   ClearEditBuffer(ta);
   ta.lines[1] = AlignLeft(value, TextAreaState::kLineLength);
   EditTextArea(ui);
   std::string result = TrimRight(ta.lines[1]);
-  result.resize(std::min({result.size(), mask.size(), std::size_t(std::max(0, maxLength))}));
+  const int kept = ta.scrollMode ? limit : std::min(width, maxLength);
+  result.resize(std::min(result.size(), std::size_t(std::max(0, kept))));
   value = result;
   RestoreSource(ta);
   RestoreEditorState(ta);
@@ -240,7 +244,8 @@ void MaskedField::Run() {
       }
       if (accepted) {
         Draw();
-        if (k == key::kEnter || k == key::kMouseLeftButton || ui_.lastExit != LastExit::Accepted) break;
+        if (k == key::kEnter || k == key::kMouseLeftButton || ui_.lastExit != LastExit::Accepted)
+          break;
         continue;
       }
     }

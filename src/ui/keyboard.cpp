@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 #include "ui/scope_exit.h"
 #include "ui/screen.h"
 
@@ -52,6 +54,24 @@ void Keyboard::CheckSignals() {
   // runs them once as the exit passes, as for every other end.
   if (int signo = platform::TerminateSignal())
     throw platform::ProgramExit(platform::ExitCodeForSignal(signo));
+}
+
+void Keyboard::TypePasted(const std::string& utf8) {
+  std::vector<InputEvent> keys;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> c = platform::NextUtf8(utf8, i);
+    if (c && (*c == '\r' || *c == '\n')) break;
+    if (c && *c < 32) continue;
+    const std::optional<uint8_t> b = c ? platform::UnicodeToCp437(*c) : std::nullopt;
+    if (b) {
+      keys.push_back(InputEvent::Key(*b, true));
+    } else {
+      InputEvent refused;
+      refused.kind = InputEvent::Kind::Refused;
+      keys.push_back(refused);
+    }
+  }
+  queue_.insert(queue_.begin(), keys.begin(), keys.end());
 }
 
 void Keyboard::HandleResize() {
@@ -104,6 +124,15 @@ bool Keyboard::TakeCode(KeyCode& code, bool& literal) {
       return false;
     case InputEvent::Kind::Refused:
       ClickSound();
+      return false;
+    case InputEvent::Kind::Paste:
+      if (pasteHook) {
+        pasteHook(e.text);
+        code = key::kNone;
+        literal = false;
+        return true;
+      }
+      TypePasted(e.text);
       return false;
   }
   return false;

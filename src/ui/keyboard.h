@@ -80,6 +80,10 @@ class Keyboard {
   char& pickerChar;  // given to the picker of Ctrl-A, set to its choice
   std::function<bool(uint8_t&)> asciiPickerHook;
   std::function<KeyCode()> specialCharHook;
+  // Text pasted in the terminal (UTF-8, bracketed paste): given to the hook
+  // where one is set (the editor inserts it as a block; GetKey then returns
+  // 0), otherwise its first line is typed (an input field).
+  std::function<void(const std::string&)> pasteHook;
   bool clickEnabled = true;
   // Run by the key wait (before it waits and on every pass) when resetPending
   // is set, also by SIGINT/SIGQUIT; the dialog layer installs the message box.
@@ -99,6 +103,8 @@ class Keyboard {
   // The next queued event turned into a key code, or nothing.
   bool TakeCode(KeyCode& code, bool& literal);
   void HandleResize();
+  // The first line of a paste as typed keys, at the front of the queue.
+  void TypePasted(const std::string& utf8);
 
   Screen& screen_;
   platform::Terminal& terminal_;

@@ -321,6 +321,11 @@ TEST_P(BothWriters, CursorShapesAndVisibility) {
 
 TEST_P(BothWriters, TheTerminalIsGivenBack) {
   Rig rig(Xterm());
+  // xterm sends Alt-letters as ESC + letter while the program runs; the
+  // user's setting is saved first and restored at the end.
+  const std::size_t save = rig.sent.find("\x1b[?1036s"), on = rig.sent.find("\x1b[?1036h");
+  EXPECT_NE(on, std::string::npos);
+  EXPECT_LT(save, on);
   CellGrid g;
   g.cursorShape = CursorShape::Hidden;
   rig.Present(g);
@@ -330,8 +335,10 @@ TEST_P(BothWriters, TheTerminalIsGivenBack) {
   ::tcgetattr(rig.slave, &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
 
+  rig.sent.clear();
   rig.terminal.reset();
   rig.Pump();
+  EXPECT_NE(rig.sent.find("\x1b[?1036r"), std::string::npos);
   EXPECT_FALSE(rig.vt.AltScreen());
   EXPECT_TRUE(rig.vt.CursorVisible());
   EXPECT_EQ(rig.vt.MouseMode(), VTERM_PROP_MOUSE_NONE);
@@ -440,6 +447,33 @@ TEST_P(BothWriters, SoftColoursSetThePaletteUntilTheEnd) {
   rig.terminal.reset();
   rig.Pump();
   EXPECT_NE(rig.sent.find("\x1b]104"), std::string::npos) << "the palette is given back";
+}
+
+// The Linux console has no alternate screen: on the way out, ordinary or
+// through the fatal-signal path, the program's picture is cleared and the
+// cursor left on the last row. No xterm mode is sent to it.
+TEST(ConsoleTerminal, TheLinuxConsoleIsLeftClean) {
+  for (bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "fatal signal" : "ordinary end");
+    Rig rig({"linux", ConsoleOutput::Direct, Depth::Eight});
+    EXPECT_EQ(rig.sent.find("1036"), std::string::npos);
+    CellGrid g;
+    for (int i = 0; i < CellGrid::kColumns * 25; ++i) g.Set(i, Cell{uint8_t('A' + i % 26), 0x1F});
+    g.cursorRow = 3;
+    g.cursorShape = CursorShape::Block;
+    rig.Present(g);
+    ASSERT_FALSE(rig.vt.AltScreen());
+    ASSERT_NE(rig.vt.Row(1), "");
+    if (fatal)
+      platform::EmergencyRestoreTerminal();
+    else
+      rig.terminal.reset();
+    rig.Pump();
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(rig.vt.Row(r), "") << "row " << r;
+    EXPECT_EQ(rig.vt.CursorRow(), 25);
+    EXPECT_EQ(rig.vt.CursorColumn(), 1);
+    EXPECT_TRUE(rig.vt.CursorVisible());
+  }
 }
 
 TEST(ConsoleTerminal, EightColourTerminalsKeepTheirPalette) {

@@ -37,7 +37,26 @@ TEST(EditorProgram, MainMenuEscToTheEditorAndAltXFromTheMenu) {
   e2e::ExitStatus end = s.WaitForExit();
   ASSERT_TRUE(end.ended) << s.Dump();
   EXPECT_EQ(end.code, 0);
-  EXPECT_TRUE(std::filesystem::exists(s.Directory() / "RA-ZODO.CFG"));
+  // The settings go to the user's settings directory ($XDG_CONFIG_HOME).
+  EXPECT_TRUE(std::filesystem::exists(s.Directory() / ".config/ra-zodo/RA-ZODO.CFG"));
+  EXPECT_FALSE(std::filesystem::exists(s.Directory() / "RA-ZODO.CFG"));
+}
+
+// An RA-ZODO.CFG in the start directory is used there, with the pick list
+// beside it; nothing goes to the settings directory.
+TEST(EditorProgram, SettingsOfAnOldInstallationStayInTheStartDirectory) {
+  PtySession s;
+  {
+    std::ofstream cfg(s.Directory() / "RA-ZODO.CFG", std::ios::binary);
+    cfg << "epson9\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
+  s.Send("\x1bx");
+  e2e::ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.Dump();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_GT(ReadFile(s.Directory() / "RA-ZODO.CFG").size(), 20u) << "written anew at the end";
+  EXPECT_FALSE(std::filesystem::exists(s.Directory() / ".config"));
 }
 
 TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
@@ -49,13 +68,48 @@ TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
   ASSERT_TRUE(s.WaitForText("Grüße aus Köln")) << s.Dump();
   s.Send("\x1bOQ");  // F2: NONAME.TXT asks for a name
   ASSERT_TRUE(s.WaitForText("Text speichern")) << s.Dump();
-  s.Send("\x19" "brief\r");  // Ctrl-Y empties the field
+  s.Send(
+      "\x19"
+      "brief\r");  // Ctrl-Y empties the field
   ASSERT_TRUE(s.WaitForText("Erkennungstext")) << s.Dump();
   s.Send("\r");
   ASSERT_TRUE(s.WaitForText("Text:BRIEF.TXT")) << s.Dump();
-  EXPECT_EQ(ReadFile(s.Directory() / "BRIEF.TXT"), "         Gr\x81\xE1" "e aus K\x94ln\r\n");
+  EXPECT_EQ(ReadFile(s.Directory() / "BRIEF.TXT"),
+            "         Gr\x81\xE1"
+            "e aus K\x94ln\r\n");
   s.Send("\x1bx");
   EXPECT_TRUE(s.WaitForExit().ended);
+}
+
+// A three-line bracketed paste in the default overwrite mode goes in as
+// lines before the cursor line: the lines that were there stay.
+TEST(EditorProgram, APasteInOverwriteModeKeepsTheFollowingLines) {
+  PtySession s;
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
+  EXPECT_NE(s.Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForTextGone("[ RA-ZODO 2.03 ]"));
+  s.Send("erste\rzweite");
+  ASSERT_TRUE(s.WaitForText("zweite")) << s.Dump();
+  s.Send("\x11r");  // ^Q R: to the beginning of the text
+  s.Send("\x1b[200~Paste eins\r\nPaste zwei\r\nPaste drei\r\n\x1b[201~");
+  ASSERT_TRUE(s.WaitForText("Paste drei")) << s.Dump();
+  auto rowOf = [&](const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+      if (s.Row(r).find(text) != std::string::npos) return r;
+    return -1;
+  };
+  const int first = rowOf("Paste eins");
+  EXPECT_GT(first, 0) << s.Dump();
+  EXPECT_EQ(rowOf("Paste zwei"), first + 1);
+  EXPECT_EQ(rowOf("Paste drei"), first + 2);
+  EXPECT_EQ(rowOf("erste"), first + 3) << s.Dump();
+  EXPECT_EQ(rowOf("zweite"), first + 4) << s.Dump();
+  s.Send("\x1bx");
+  ASSERT_TRUE(s.WaitForText("Speichern?")) << s.Dump();  // the text changed
+  s.Send("n");
+  EXPECT_TRUE(s.WaitForExit().ended) << s.Dump();
+  EXPECT_NE(s.Output().find("\x1b[?2004l"), std::string::npos) << "bracketed paste off";
 }
 
 TEST(EditorProgram, AltUUndoesAWordAndAltYRedoesIt) {

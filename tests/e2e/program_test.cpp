@@ -114,7 +114,7 @@ TEST(Program, AResizeRedrawsEverything) {
   s.Resize(30, 100);
   ASSERT_TRUE(s.WaitForTextGone("GARBAGE")) << s.Dump();
   EXPECT_TRUE(s.WaitFor([&] { return IsTime(s.Text(73, 1, 8)); }));
-  EXPECT_EQ(s.Screen().At(60, 10).bg, 7);   // the program's text colours, not the terminal's default
+  EXPECT_EQ(s.Screen().At(60, 10).bg, 7);  // the program's text colours, not the terminal's default
   EXPECT_EQ(s.Screen().At(90, 10).bg, -1);  // beyond column 80 the terminal stays as it is
 }
 
@@ -165,6 +165,22 @@ TEST(Program, ATerminalThatCannotPlaceItsCursorIsRefused) {
   ASSERT_TRUE(end.ended) << s.Dump();
   EXPECT_EQ(end.code, 1);
   EXPECT_TRUE(s.Screen().Contains("in einem Terminal gestartet werden")) << s.Dump();
+  // Refused before anything else is sent: no blanks, no mouse modes.
+  EXPECT_EQ(s.Output().find('\x1b'), std::string::npos) << s.Output();
+  EXPECT_EQ(s.Output().find("   "), std::string::npos) << s.Output();
+}
+
+TEST(Program, AnUnknownTermIsNamedOnceAndRunsAsXterm) {
+  PtySession s;
+  s.term = "kein-solches-terminal";
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForClock(s));
+  const std::string note = "TERM=kein-solches-terminal ist unbekannt";
+  const std::size_t first = s.Output().find(note);
+  EXPECT_NE(first, std::string::npos) << s.Output().substr(0, 200);
+  s.Send("\x1bx");
+  EXPECT_EQ(s.WaitForExit().code, 0);
+  EXPECT_EQ(s.Output().find(note, first + 1), std::string::npos);
+  ExpectTerminalGivenBack(s);
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ bool PtySession::Start() {
     ::unsetenv("COLUMNS");
     ::unsetenv("RAZODO_OUTPUT");
     ::unsetenv("ESCDELAY");
+    // The settings go to the session's own directory, never the user's.
+    ::setenv("XDG_CONFIG_HOME", (directory_ / ".config").c_str(), 1);
     for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -62,6 +62,40 @@ TEST(BlockKeys, MarkColumnBlockAndMoveItOneColumnRight) {
   EXPECT_NE(r.h.ui.screen.At(3, 3).attr, 15);
 }
 
+// Text pasted in the terminal goes in as lines before the cursor line,
+// marked as the block, also in overwrite mode; what CP437 lacks is "¿".
+TEST(BlockKeys, APasteIsInsertedAsABlockInOverwriteMode) {
+  EditorRun r({"eins", "zwei", "drei"});
+  r.ed.state.overwrite = true;
+  r.ed.state.cursorLine = 2;
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::Paste;
+  paste.text = "Grüße\r\n\tnach € Köln\nletzte";
+  r.h.terminal.PushEvent(paste);
+  r.Run();
+  const std::vector<std::string> expected = {"eins",   "Grüße", "        nach ¿ Köln",
+                                             "letzte", "zwei",  "drei"};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(r.Line(int(i) + 1), expected[i]) << "line " << i + 1;
+  const auto& st = r.ed.state;
+  EXPECT_EQ(std::vector<int>({st.blockBeginLine, st.blockEndLine}), std::vector<int>({2, 4}));
+}
+
+// A paste is one step: Alt-U takes all of its lines back.
+TEST(BlockKeys, APasteIsUndoneAsOneStep) {
+  EditorRun r({"eins", "zwei"});
+  r.ed.state.cursorLine = 2;
+  platform::InputEvent paste;
+  paste.kind = platform::InputEvent::Kind::Paste;
+  paste.text = "a\nb\nc\n";
+  r.h.terminal.PushEvent(paste);
+  r.Keys({k::AltLetter('U')});
+  r.Run();
+  EXPECT_EQ(r.Line(1), "eins");
+  EXPECT_EQ(r.Line(2), "zwei");
+  EXPECT_EQ(r.ed.store.highest, 2);
+}
+
 TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
   EditorRun r({"         Der erste Absatz ist kurz.\xc2\xa0",  // the paragraph mark (255) is shown
                                                                // as a no-break space

@@ -202,6 +202,35 @@ TEST(EditorFlows, F3ReportsAMissingFileAndKeepsTheText) {
   EXPECT_EQ(p.app->editor.state.documentName, "NONAME.TXT");
 }
 
+// A path typed at the load prompt scrolls in its field of 60 columns: one of
+// 79 characters loads whole; one that fills the field (100) is refused with
+// a message instead of being cut into another name.
+TEST(EditorFlows, ALongPathTypedAtTheLoadPromptIsTakenWholeOrRefused) {
+  struct Case {
+    std::size_t length;
+    bool loads;
+  } cases[] = {{79, true}, {99, true}, {100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    test::ProgramRun p;
+    const std::string file = "/BRIEF.TXT";
+    const std::string dir = std::string(c.length - file.size() - 2, 'v');
+    std::filesystem::create_directories(p.dir.Path() / dir);
+    p.dir.Write(dir + file, "lang\r\n");
+    const std::string typed = "./" + dir + file;
+    ASSERT_EQ(typed.size(), c.length);
+    p.Keys({k::kEsc, k::F(3), k::Ctrl('Y')});
+    p.Type(typed);
+    p.Keys({k::kEnter});
+    if (!c.loads) {
+      p.Then([&] { EXPECT_TRUE(p.ScreenShows("Der Name ist zu lang")) << p.Screen(); });
+      p.Keys({k::kEnter});
+    }
+    p.Run();
+    EXPECT_EQ(p.app->editor.store.Stored(1) == "lang", c.loads);
+  }
+}
+
 TEST(EditorFlows, AFileOf10000LinesLoads9999AndSaysSo) {
   test::ProgramRun p;
   std::string bytes;

@@ -15,7 +15,7 @@ namespace {
 TEST(Startup, RefusesToRunWithTooLittleMemory) {
   std::ostringstream out;
   bool opened = false;
-  int code = app::Main({{}, 63999}, out, [&] {
+  int code = app::Main({{}, 63999, {}}, out, [&] {
     opened = true;
     return std::make_unique<platform::HeadlessTerminal>();
   });
@@ -26,7 +26,7 @@ TEST(Startup, RefusesToRunWithTooLittleMemory) {
 
 TEST(Startup, AltXEndsWithExitCodeZero) {
   std::ostringstream out;
-  int code = app::Main({{}, platform::MemoryBudget::kDefaultLimit}, out, [] {
+  int code = app::Main({{}, platform::MemoryBudget::kDefaultLimit, {}}, out, [] {
     auto t = std::make_unique<platform::HeadlessTerminal>();
     t->PushKey(ui::key::AltLetter('X'));
     return t;

@@ -355,6 +355,98 @@ TEST(KeyDecoder, ModifierProbeOfTheLinuxConsole) {
   EXPECT_EQ(Decode(E + "[1;2D", {}, held(KeyDecoder::kCtrl)), std::vector<Ev>{K(203, true)});
 }
 
+// What the terminals users run send for the keys that differ between them,
+// each decoded as ra-zodo's console terminal sets the decoder up for it
+// (rxvt: F11/F12 are Shift-F1/F2; the Linux console: the modifier probe).
+TEST(KeyDecoder, WhatEveryTerminalSends) {
+  struct Key {
+    const char* terminal;
+    const char* key;
+    std::string bytes;
+    int held;  // what the Linux console's probe answers
+    Ev expected;
+  };
+  const int shift = KeyDecoder::kShift;
+  const Key keys[] = {
+      {"xterm", "F1", E + "OP", 0, K(187)},
+      {"xterm", "Shift-F1", E + "[1;2P", 0, K(212, true)},
+      {"xterm", "Shift-Tab", E + "[Z", 0, K(143, true)},
+      {"xterm", "Alt-X (metaSendsEscape)", E + "x", 0, K(173)},
+      {"xterm", "Ctrl-Left", E + "[1;5D", 0, K(243)},
+      {"xterm", "Home (application mode)", E + "OH", 0, K(199)},
+      {"urxvt", "F1", E + "[11~", 0, K(187)},
+      {"urxvt", "Shift-F1", E + "[23~", 0, K(212, true)},
+      {"urxvt", "Shift-F2", E + "[24~", 0, K(213, true)},
+      {"urxvt", "Shift-F3", E + "[25~", 0, K(214, true)},
+      {"urxvt", "Ctrl-F1", E + "[11^", 0, K(222)},
+      {"urxvt", "Shift-F11", E + "[23$", 0, K(0, true)},
+      {"urxvt", "Ctrl-Left", E + "Od", 0, K(243)},
+      {"urxvt", "Shift-Up", E + "[a", 0, K(200, true)},
+      {"urxvt", "Home", E + "[7~", 0, K(199)},
+      {"urxvt", "Alt-F1", E + E + "[11~", 0, K(232)},
+      {"linux", "F1", E + "[[A", 0, K(187)},
+      {"linux", "Shift-Tab", E + "\t", shift, K(143, true)},
+      {"linux", "Shift-F1", E + "[23~", shift, K(212, true)},
+      {"linux", "F11", E + "[23~", 0, K(0)},
+      {"linux", "Home", E + "[1~", 0, K(199)},
+      {"linux", "Alt-X", E + "x", 0, K(173)},
+      {"tmux", "Shift-F1", E + "[1;2P", 0, K(212, true)},
+      {"tmux", "Ctrl-Right", E + "[1;5C", 0, K(244)},
+      {"tmux", "End", E + "[4~", 0, K(207)},
+      {"screen", "F1", E + "OP", 0, K(187)},
+      {"screen", "Home", E + "[1~", 0, K(199)},
+      {"screen", "Shift-Tab", E + "[Z", 0, K(143, true)},
+  };
+  for (const Key& k : keys) {
+    for (bool byteByByte : {false, true}) {
+      KeyDecoder d;
+      d.SetF11F12AreShiftF1F2(std::string_view(k.terminal) == "urxvt");
+      if (std::string_view(k.terminal) == "linux") d.SetModifierProbe([&k] { return k.held; });
+      std::vector<InputEvent> out;
+      if (byteByByte)
+        for (char c : k.bytes) d.Feed(std::string_view(&c, 1), out);
+      else
+        d.Feed(k.bytes, out);
+      d.Timeout(out);
+      ASSERT_EQ(out.size(), 1u) << k.terminal << " " << k.key;
+      EXPECT_EQ(From(out[0]), k.expected) << k.terminal << " " << k.key;
+    }
+  }
+}
+
+// A bracketed paste is one event with the text as sent, escape sequences
+// and all, however its bytes arrive; the keys after it are keys again.
+TEST(KeyDecoder, BracketedPasteIsOneEventWithItsText) {
+  const std::string text = "Zeile 1\r\nGr\xc3\xbc\xc3\x9f" + E + "[A" + E + "[201 ~ " + E;
+  const std::string bytes = "a" + E + "[200~" + text + E + "[201~" + E + "[B";
+  for (std::size_t step : {bytes.size(), std::size_t(1), std::size_t(3), std::size_t(7)}) {
+    SCOPED_TRACE(step);
+    KeyDecoder d;
+    std::vector<InputEvent> out;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+      d.Feed(std::string_view(bytes).substr(at, step), out);
+      if (d.Pasting()) d.Timeout(out);  // a pause in the middle does not end the paste
+    }
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(From(out[0]), Lit('a'));
+    EXPECT_EQ(out[1].kind, Kind::Paste);
+    EXPECT_EQ(out[1].text, text);
+    EXPECT_EQ(From(out[2]), K(208));
+    EXPECT_FALSE(d.Pasting());
+  }
+  // The end mark never comes: EndPaste gives what came.
+  KeyDecoder d;
+  std::vector<InputEvent> out;
+  d.Feed(E + "[200~abc" + E + "[20", out);
+  EXPECT_TRUE(d.Pasting());
+  EXPECT_FALSE(d.Pending());
+  d.EndPaste(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].text, "abc" + E + "[20");
+  d.Feed("x", out);
+  EXPECT_EQ(From(out.back()), Lit('x'));
+}
+
 TEST(KeyDecoder, EscapeIsDecidedOnlyAfterTheDelay) {
   KeyDecoder d;
   std::vector<InputEvent> out;

@@ -293,9 +293,16 @@ TEST_F(Field, AFunctionKeyIsNotTyped) {
 TEST_F(Field, FreeTextOfWidth50) {
   std::string value;
   Script({T(std::string(45, 'a') + "bcdefghij"), C(key::kEnter)});
-  ASSERT_TRUE(Edit(std::string(50, 'X'), value));
+  ASSERT_TRUE(Edit(std::string(50, 'X'), value, 50));
   EXPECT_EQ(value.size(), 50u);
   EXPECT_EQ(value, std::string(45, 'a') + "bcdej");
+
+  // A maximum beyond the field's width: the value scrolls in it and is kept
+  // whole up to the maximum.
+  value.clear();
+  Script({T(std::string(45, 'a') + "bcdefghij"), C(key::kEnter)});
+  ASSERT_TRUE(Edit(std::string(50, 'X'), value, 80));
+  EXPECT_EQ(value, std::string(45, 'a') + "bcdefghij");
 
   value = "Name";
   Script({C(key::kEnd), T("  "), C(key::kEnter)});
