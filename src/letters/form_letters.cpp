@@ -80,8 +80,14 @@ class LetterRun {
     const editor::LineStore& store = l.ed.store;
     for (int n = 1; n <= store.highest; ++n) letter_.push_back(store.Stored(n));
   }
+  // A run left by an exception (the program ending) still leaves the letter,
+  // not a filled copy, for the recovery file.
   ~LetterRun() {
-    if (filled_) Reload();
+    if (!filled_) return;
+    try {
+      Reload();
+    } catch (...) {
+    }
   }
   LetterRun(const LetterRun&) = delete;
   LetterRun& operator=(const LetterRun&) = delete;
