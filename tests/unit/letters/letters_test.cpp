@@ -179,15 +179,7 @@ struct LettersTest : ::testing::Test {
       return false;
     }
   }
-  bool Showed(const std::string& utf8) const {
-    for (const test::Frame& f : hui.frames)
-      for (int r = 1; r <= 25; ++r) {
-        std::string row;
-        for (int c = 1; c <= 80; ++c) row += char(f.At(c, r).ch);
-        if (platform::Cp437ToUtf8(row).find(utf8) != std::string::npos) return true;
-      }
-    return false;
-  }
+  bool Showed(const std::string& utf8) const { return hui.Showed(utf8); }
 
   test::TempDirectory dir;
   test::HeadlessUi hui;
