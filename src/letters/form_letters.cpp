@@ -95,8 +95,16 @@ class LetterRun {
   // False when MAIL.$$$ could not be written (the user has been told).
   bool SaveWorkFile() {
     editor::Editor& ed = l_.ed;
-    return editor::WriteTextFile(ed, platform::ResolveName(kWorkFile), 1, ed.store.highest,
-                                 editor::FileFormat::Text);
+    const std::string name = platform::ResolveName(kWorkFile);
+    // The work files are the program's own: a link someone placed at their
+    // names is removed, never written through.
+    for (const std::string& own : {name, platform::BackupName(name)}) {
+      platform::FileInfo info;
+      const std::string native = platform::NativePath(own);
+      if (ed.files.Stat(native, info, false) == 0 && info.kind == platform::FileInfo::Kind::Link)
+        ed.files.Remove(native);
+    }
+    return editor::WriteTextFile(ed, name, 1, ed.store.highest, editor::FileFormat::Text);
   }
   // Fills a copy, prints it as a job of its own and takes the letter back;
   // false when the user stopped the printout.

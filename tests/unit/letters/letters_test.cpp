@@ -3,6 +3,7 @@
 // and the letter frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "address/card_file.h"
@@ -277,6 +278,19 @@ TEST_F(LettersTest, RunsThatWouldNotEndOrCannotStart) {
   EXPECT_TRUE(Printed().empty());
   EXPECT_EQ(Jobs(), 0);
   EXPECT_FALSE(dir.Exists("MAIL.$$$"));
+}
+
+TEST_F(LettersTest, LinksAtTheWorkFilesAreNotFollowed) {
+  dir.Write("ZIEL.TXT", "fremd");
+  std::filesystem::create_symlink("ZIEL.TXT", dir.Path() / "MAIL.$$$");
+  std::filesystem::create_symlink("ZIEL.TXT", dir.Path() / "MAIL.BAK");
+  dir.Write("DATEN.TXT", "1\r\n");
+  SetText({"An &&"});
+  letters::PrintMailFromDataFile(l, "DATEN.TXT");
+  EXPECT_EQ(dir.Read("ZIEL.TXT"), "fremd");
+  EXPECT_EQ(dir.Read("MAIL.$$$"), "An &&\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.Path() / "MAIL.$$$"));
+  EXPECT_EQ(Printed(), (Lines{"An 1"}));
 }
 
 TEST_F(LettersTest, AFullDiskAtTheWorkFileStartsNoRun) {
