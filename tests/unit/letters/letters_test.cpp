@@ -221,6 +221,8 @@ TEST_F(LettersTest, TwoPlaceholdersAndFiveDataLinesGiveThreeCopies) {
     EXPECT_EQ(ed.state.documentName, "/irgendwo/BRIEF.TXT");
     EXPECT_EQ(ed.state.cursorLine, 2);
     EXPECT_FALSE(ed.store.unchanged);
+    // Undo never brings back a filled copy.
+    while (ed.store.history.Undo()) EXPECT_EQ(Text(), c.letter);
     EXPECT_EQ(dir.Read("MAIL.$$$"), c.letter[0] + "\r\n" + c.letter[1] + "\r\n");
   }
   EXPECT_EQ(dir.Read("MAIL.BAK"), "Liebe(r) && &&,\r\nGruss\r\n");
