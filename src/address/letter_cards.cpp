@@ -19,7 +19,10 @@ bool OpenMarkedCards(Module& m) {
                   "anderen Programm benutzt. Bitte später noch einmal versuchen."_cp});
     return false;
   }
-  if (opened != OpenResult::kOpened) return false;
+  if (opened != OpenResult::kOpened) {
+    Tell(m, "Datenbank " + l.cardFileBase + " konnte nicht geöffnet werden!"_cp);
+    return false;
+  }
   ShowMessage(m, "Analysiere Markierungen...");
   l.letterMarkedCount = l.cards.MarkCount();
   l.cards.RewindMarks();

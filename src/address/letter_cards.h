@@ -9,8 +9,9 @@ namespace address {
 
 // Opens the card file and its marks file (neither is created nor mended
 // here) and counts the marks into letters.letterMarkedCount. False when
-// that is not possible; a file another program holds, or one that needs
-// the repair of the address module, is told in a box.
+// that is not possible, after a box that says why: a file another program
+// holds, one that needs the repair of the address module, or "Datenbank
+// VU-ZEV konnte nicht geöffnet werden!".
 bool OpenMarkedCards(Module& m);
 // The next marked card into letters.letterCard; false after the last.
 bool NextMarkedLetterCard(Module& m);

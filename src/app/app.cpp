@@ -6,6 +6,8 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
 #include "editor/text_files.h"
+#include "letters/form_letters.h"
+#include "letters/letterhead.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/install_dirs.h"
@@ -23,7 +25,8 @@ App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files&
       database(budget),
       editor(ui, budget, files),
       printing(ui),
-      address(ui, database, printing) {
+      address(ui, database, printing),
+      letters(editor, printing, address) {
   ui.files = &files;
 }
 
@@ -53,6 +56,7 @@ editor::Configuration App::CollectConfiguration() const {
   c.screenSaver = ui.keyboard.screenSaverEnabled;
   c.pageDisplay = editor.pageDisplay;
   c.fillChar = editor.fillChar;
+  c.letterheadName = letters.letterheadFile;
   c.tallScreen = ui.screen.ScreenLines() > 30;
   c.mainMenuColumn = uint8_t(mainMenu.mainColumn);
   c.mainMenuRow = uint8_t(mainMenu.mainRow);
@@ -159,6 +163,12 @@ void App::StartUp(const std::vector<std::string>& arguments) {
     editor::DrawStatusLine(editor);
   };
   mainMenu.selectAddress = [this] { address::SelectAddress(address); };
+  mainMenu.createLetterhead = [this] { letters::CreateLetterFrame(letters); };
+  mainMenu.loadLetterhead = [this] { letters::LoadLetterhead(letters, true); };
+  mainMenu.formLettersFromFile = [this] {
+    letters::PrintMailFromDataFile(letters, mainMenu.dataFileName);
+  };
+  mainMenu.formLettersFromCards = [this] { letters::PrintMailFromAddresses(letters); };
   mainMenu.showHelp = [this](int menu, int item) { ui::ShowHelp(ui, menu, item); };
   // The help file of the current directory comes first, then the program's
   // own: beside it (the build), in the data directory it was built for, and
@@ -178,6 +188,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   configuration = editor::ReadConfiguration(
       editor.files, editor.SettingsFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
+  letters.letterheadFile = configuration.letterheadName;
+  letters::LoadLetterhead(letters, false);
 
   ui.dialogs.ApplyDialogColours();
   ui.dialogs.ApplyDialogShadow(ui.colours.shadows);

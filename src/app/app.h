@@ -10,6 +10,7 @@
 #include "editor/configuration.h"
 #include "editor/editor.h"
 #include "editor/main_menu.h"
+#include "letters/letters.h"
 #include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "platform/printer_ports.h"
@@ -43,6 +44,8 @@ class App {
   print::Printing printing;
   // The address card file's module ("VA-Vivuvu") and the current card.
   address::Module address;
+  // The letterhead and the form letters.
+  letters::Letters letters;
   // As read at start; reserved values go back unchanged.
   editor::Configuration configuration;
   // Where the settings go when the start directory has no RA-ZODO.CFG (set

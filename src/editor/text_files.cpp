@@ -446,6 +446,31 @@ void TellSaveFailure(Editor& ed, const std::string& name, const platform::SaveRe
 
 }  // namespace
 
+bool WriteTextFile(Editor& ed, const std::string& name, int first, int last, FileFormat format) {
+  auto& st = ed.state;
+  std::string bytes;
+  for (int n = first; n <= last; ++n)
+    bytes += format == FileFormat::Text ? TextFileLine(ed.store.Stored(n))
+                                        : ExportFileLine(ed.store.Get(n), st.autoJustify);
+  platform::SavePlan plan;
+  plan.path = platform::NativePath(name);
+  plan.temporary = platform::NativePath(DropExtension(name) + ".$$S");
+  const std::string backup = platform::BackupName(name);
+  if (!backup.empty()) {
+    plan.backup = platform::NativePath(backup);
+    // DOS had one "BRIEF.BAK"; a "brief.bak" beside it is an older backup.
+    for (const std::string& older : platform::OtherSpellings(backup)) ed.files.Remove(older);
+  }
+  auto window = ed.ShownWindow(Shown(name) + " wird gespeichert");
+  const platform::SaveResult result = platform::SaveFile(ed.files, plan, bytes);
+  window.Now();
+  if (!result.Saved()) {
+    TellSaveFailure(ed, name, result);
+    return false;
+  }
+  return true;
+}
+
 bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
   auto& st = ed.state;
   const std::string remembered = st.documentName;
@@ -489,25 +514,7 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
       return false;
   }
   name = platform::ResolveName(name);
-
-  std::string bytes;
-  for (int n = first; n <= last; ++n)
-    bytes += format == FileFormat::Text ? TextFileLine(ed.store.Stored(n))
-                                        : ExportFileLine(ed.store.Get(n), st.autoJustify);
-  platform::SavePlan plan;
-  plan.path = platform::NativePath(name);
-  plan.temporary = platform::NativePath(DropExtension(name) + ".$$S");
-  const std::string backup = platform::BackupName(name);
-  if (!backup.empty()) {
-    plan.backup = platform::NativePath(backup);
-    // DOS had one "BRIEF.BAK"; a "brief.bak" beside it is an older backup.
-    for (const std::string& older : platform::OtherSpellings(backup)) ed.files.Remove(older);
-  }
-  auto window = ed.ShownWindow(Shown(name) + " wird gespeichert");
-  const platform::SaveResult result = platform::SaveFile(ed.files, plan, bytes);
-  window.Now();
-  if (!result.Saved()) {
-    TellSaveFailure(ed, name, result);
+  if (!WriteTextFile(ed, name, first, last, format)) {
     st.documentName = remembered;
     return false;
   }

@@ -35,6 +35,10 @@ void PasteText(Editor& ed, const std::string& utf8);
 // has been told why and what the disk holds).
 bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format);
 bool SaveAll(Editor& ed);
+// Writes lines first..last to the file `name` (with its backup, as a save
+// does) without renaming the document; false when it was not written (the
+// user has been told why).
+bool WriteTextFile(Editor& ed, const std::string& name, int first, int last, FileFormat format);
 // Asks to save a changed text. True when the caller may go on and drop the
 // text: it was unchanged, saved, or the answer was "Nein". False after
 // "Zurück" (Esc) and after a save that failed.

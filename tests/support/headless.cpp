@@ -11,6 +11,16 @@ void HeadlessUi::RecordFrames() {
   };
 }
 
+bool HeadlessUi::Showed(const std::string& utf8) const {
+  for (const Frame& f : frames)
+    for (int r = 1; r <= 25; ++r) {
+      std::string row;
+      for (int c = 1; c <= 80; ++c) row += char(f.At(c, r).ch);
+      if (platform::Cp437ToUtf8(row).find(utf8) != std::string::npos) return true;
+    }
+  return false;
+}
+
 std::string Row(const ui::Screen& screen, int row) {
   std::string text = screen.RowText(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();

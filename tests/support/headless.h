@@ -25,6 +25,8 @@ struct HeadlessUi {
       : terminal(rows, 80, colours), budget(memory), ui(terminal, budget) {}
   // From now on every presented picture is kept in `frames`.
   void RecordFrames();
+  // Whether any picture kept since then held the text (UTF-8) in a row.
+  bool Showed(const std::string& utf8) const;
   platform::HeadlessTerminal terminal;
   platform::MemoryBudget budget;
   ui::Ui ui;

@@ -160,7 +160,9 @@ TEST_F(Marks, FormLettersWalkTheMarkedCards) {
   ExpectSound();  // nothing written
 
   std::filesystem::remove("VU-ZEV.TAG");
-  EXPECT_FALSE(address::OpenMarkedCards(m));
+  Keys({kEnter});
+  EXPECT_TRUE(Run([&] { EXPECT_FALSE(address::OpenMarkedCards(m)); }));
+  EXPECT_TRUE(Showed("Datenbank VU-ZEV konnte nicht geöffnet werden!"));
   EXPECT_FALSE(std::filesystem::exists("VU-ZEV.TAG"));  // not created here
 }
 

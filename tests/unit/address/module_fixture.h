@@ -104,15 +104,7 @@ struct ModuleFixture : ::testing::Test {
     return false;
   }
   // Whether any picture the user was shown held the text.
-  bool Showed(const std::string& utf8) const {
-    for (const test::Frame& f : hui.frames)
-      for (int r = 1; r <= 25; ++r) {
-        std::string row;
-        for (int c = 1; c <= 80; ++c) row += char(f.At(c, r).ch);
-        if (platform::Cp437ToUtf8(row).find(utf8) != std::string::npos) return true;
-      }
-    return false;
-  }
+  bool Showed(const std::string& utf8) const { return hui.Showed(utf8); }
   // The card file as kittwerk check sees it, after the module closed it.
   void ExpectSound() {
     m.cards.Close();
