@@ -503,8 +503,8 @@ void InstallMemoEditor(Ui& ui) {
     ui.fields = fields;
     area.closeSymbolShown = closeSymbol;
     area.mouseLeavesField = mouseLeaves;
-    if (!ta.editing) ui.memo.block = MemoBlock{};
-    ta.blockMarked = ui.memo.block.Exists();
+    if (!area.editing) ui.memo.block = MemoBlock{};
+    area.blockMarked = ui.memo.block.Exists();
   };
   ta.redrawHook = [&ui] { Redraw(ui); };
 }

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DiskFullTest,
                                            DiskFullCase{"index full first", 16, 120000}),
                          [](const auto& testInfo) {
                            return std::string(testInfo.param.recordLength == 512 ? "DataFirst"
-                                                                             : "IndexFirst");
+                                                                                 : "IndexFirst");
                          });
 
 }  // namespace
