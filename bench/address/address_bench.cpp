@@ -60,7 +60,8 @@ struct Run {
   platform::MemoryBudget budget{platform::MemoryBudget::kDefaultLimit};
   ui::Ui ui{terminal, budget};
   db::Database db{budget};
-  address::Module m{ui, db};
+  print::Printing printing{ui};
+  address::Module m{ui, db, printing};
   Run() {
     db::StartDatabase(db);
     address::InstallAddressHook(m);

@@ -78,27 +78,6 @@ void SetBlockArea(ui::Ui& ui, char code) {
                   b.bottom - w.top + 1, kFieldFg, kFieldBg);
 }
 
-// The text-area editor as the form leaves it: its area, buffer, source and
-// settings come back when the form is done.
-class TextAreaScope {
- public:
-  explicit TextAreaScope(ui::Ui& ui) : ta_(ui.textArea), autoExit_(ta_.autoExitWhenFull) {
-    ui::SaveEditorState(ta_);
-    ui::SaveSource(ta_);
-  }
-  ~TextAreaScope() {
-    ui::RestoreSource(ta_);
-    ui::RestoreEditorState(ta_);
-    ta_.autoExitWhenFull = autoExit_;
-  }
-  TextAreaScope(const TextAreaScope&) = delete;
-  TextAreaScope& operator=(const TextAreaScope&) = delete;
-
- private:
-  ui::TextAreaState& ta_;
-  bool autoExit_;
-};
-
 void ShowBlock(ui::Ui& ui, const CardRecord& card, char code) {
   TextAreaScope scope(ui);
   std::vector<uint8_t> bytes = BlockBytes(card, code);
@@ -126,6 +105,17 @@ void EditLine(ui::Ui& ui, CardText<Max>& text, int column, int row, std::string_
 }
 
 }  // namespace
+
+TextAreaScope::TextAreaScope(ui::Ui& ui) : ta_(ui.textArea), autoExit_(ta_.autoExitWhenFull) {
+  ui::SaveEditorState(ta_);
+  ui::SaveSource(ta_);
+}
+
+TextAreaScope::~TextAreaScope() {
+  ui::RestoreSource(ta_);
+  ui::RestoreEditorState(ta_);
+  ta_.autoExitWhenFull = autoExit_;
+}
 
 void SetCardArea(ui::Ui& ui) {
   ui.screen.SetTextWindow(21, 5, 77, 23);

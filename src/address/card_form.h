@@ -17,6 +17,7 @@
 
 #include "address/card_record.h"
 #include "address/module.h"
+#include "ui/text_area.h"
 
 namespace address {
 
@@ -45,6 +46,20 @@ void ShowCardFields(ui::Ui& ui, const CardRecord& card, std::string_view fields)
 // first line and Down on the last leave it, no word wrap, no automatic exit
 // when the last cell is typed.
 void EditCardFields(ui::Ui& ui, CardRecord& card, std::string_view fields);
+
+// The text-area editor as a caller leaves it: its area, buffer, source and
+// settings come back when the scope ends (the form's blocks, the label).
+class TextAreaScope {
+ public:
+  explicit TextAreaScope(ui::Ui& ui);
+  ~TextAreaScope();
+  TextAreaScope(const TextAreaScope&) = delete;
+  TextAreaScope& operator=(const TextAreaScope&) = delete;
+
+ private:
+  ui::TextAreaState& ta_;
+  bool autoExit_;
+};
 
 // The text window over the card area (columns 21..77, rows 5..23).
 void SetCardArea(ui::Ui& ui);

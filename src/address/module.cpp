@@ -2,8 +2,8 @@
 
 namespace address {
 
-Module::Module(ui::Ui& userInterface, db::Database& database)
-    : ui(userInterface), db(database), cards(database), letters(database) {
+Module::Module(ui::Ui& userInterface, db::Database& database, print::Printing& printer)
+    : ui(userInterface), db(database), printing(printer), cards(database), letters(database) {
   ClearCard(currentCard);
   ClearCard(deletedCard);
   ClearCard(letters.letterCard);

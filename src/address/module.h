@@ -17,6 +17,7 @@
 #include "address/card_file.h"
 #include "address/card_record.h"
 #include "db/database.h"
+#include "print/printing.h"
 #include "ui/ui.h"
 
 namespace address {
@@ -34,12 +35,14 @@ struct LetterAccess {
 };
 
 struct Module {
-  Module(ui::Ui& ui, db::Database& db);
+  Module(ui::Ui& ui, db::Database& db, print::Printing& printing);
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
   ui::Ui& ui;
   db::Database& db;
+  // The current printer driver and output channel of the "Drucken" menu.
+  print::Printing& printing;
   CardFile cards;
 
   // The card the module works on; it keeps its contents after the module

@@ -1,5 +1,6 @@
 #include "address/module_menus.h"
 
+#include "address/address_printing.h"
 #include "address/card_browser.h"
 #include "address/card_form.h"
 #include "address/card_operations.h"
@@ -86,8 +87,8 @@ class MenuSettings {
   bool moveAllowed_;
 };
 
-void NotAvailable(Module& m) {
-  Tell(m, "In dieser Version noch nicht vorhanden!");
+bool PrinterReady(Module& m) {
+  return m.printing.channel.CheckPrinterReady();
 }
 
 }  // namespace
@@ -104,7 +105,18 @@ ModuleMenus::ModuleMenus(Module& m) {
       if (AnyMarked(m) && f(m)) ShowCard(m);
     };
   };
-  auto notAvailable = [&m] { NotAvailable(m); };
+  // Printing: all cards once the printer is ready, the marked ones only
+  // when there are any.
+  auto whenReady = [&m](std::function<void()> f) {
+    return [&m, f] {
+      if (PrinterReady(m)) f();
+    };
+  };
+  auto markedWhenReady = [&m](std::function<void()> f) {
+    return [&m, f] {
+      if (AnyMarked(m) && PrinterReady(m)) f();
+    };
+  };
   bar = Table("M,[VA-Vivuvu]", 10, 10,
               {{"Karte    \x1a", nullptr},
                {"Suchen   \x1a", nullptr},
@@ -140,13 +152,13 @@ ModuleMenus::ModuleMenus(Module& m) {
                  {"Alle löschen", ifMarked(DeleteMarked)},
                  {"Exit", nullptr}});
   print = Table("M,[Drucken]", 24, 14,
-                {{"Karteikarte  (eine)", notAvailable},
-                 {"Etikett      (eine)", notAvailable},
-                 {"Adressenliste(alle)", notAvailable},
-                 {"karteikarten (alle)", notAvailable},
-                 {"Liste        (markierte)", notAvailable},
-                 {"karteikarten (markierte)", notAvailable},
-                 {"Etiketten    (markierte)", notAvailable},
+                {{"Karteikarte  (eine)", whenReady(op(PrintCardScreen))},
+                 {"Etikett      (eine)", [&m] { PrintLabel(m, false); }},
+                 {"Adressenliste(alle)", whenReady([&m] { PrintAddressList(m, false); })},
+                 {"karteikarten (alle)", whenReady([&m] { PrintCards(m, false); })},
+                 {"Liste        (markierte)", markedWhenReady([&m] { PrintAddressList(m, true); })},
+                 {"karteikarten (markierte)", markedWhenReady([&m] { PrintCards(m, true); })},
+                 {"Etiketten    (markierte)", markedWhenReady(op(PrintLabels))},
                  {"Zurück", nullptr}});
 }
 
@@ -182,6 +194,8 @@ void AddressModule(Module& m) {
   const ModuleMenus tables(m);
   m.barChoice = 0;
   for (;;) {
+    // A printout aborted in one pass does not silence the next.
+    m.printing.channel.ResetAbort();
     m.helpContext = kBarContext;
     ShowStatus(m);
     ShowMessage(

@@ -22,7 +22,7 @@ App::App(platform::Terminal& terminal, std::size_t memoryLimit, platform::Files&
       database(budget),
       editor(ui, budget, files),
       printing(ui),
-      address(ui, database) {
+      address(ui, database, printing) {
   ui.files = &files;
 }
 

@@ -10,6 +10,7 @@
 #include "address/card_file.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
+#include "print/driver.h"
 #include "support/program.h"
 #include "ui/keys.h"
 
@@ -69,8 +70,32 @@ Codes CardCodes(const address::CardFileAnalysis& a, bool markedOnly) {
   return codes;
 }
 
+// The configured printer "LISTE" writes LISTE.ASC: no margin, 72 lines,
+// every byte as it is.
+void UseAscPrinter(Session& s) {
+  print::PrinterDriver d;
+  print::ResetDriver(d);
+  d.setName("LISTE");
+  d.port() = print::kPortAsc;
+  s.p.dir.Write("LISTE.PRN", std::string(d.record.begin(), d.record.end()));
+  s.p.dir.Write("RA-ZODO.CFG", "LISTE\r\n");
+}
+
+std::string Pad(const std::string& utf8, std::size_t n) {
+  std::string s = platform::Utf8ToCp437(utf8);
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string AscLines(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + "\r\n";
+  return bytes;
+}
+
 TEST(AddressModule, AFullSessionFromAnEmptyDirectory) {
   Session s;
+  UseAscPrinter(s);
   s.Type("a");  // "Adressenverwaltung"
   s.Expect("A C H T U N G !");
   s.Keys({k::kEnter});
@@ -100,6 +125,11 @@ TEST(AddressModule, AFullSessionFromAnEmptyDirectory) {
   s.Keys({k::kEnter});
   s.Expect("Weitersuchen");
   s.Type("a");
+  // The list and the labels of the marked cards.
+  s.Type("d");
+  s.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kEnter});  // "Liste (markierte)"
+  s.Type("d");
+  s.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kEnter});  // "Etiketten"
   // Delete Meier and bring the card back.
   s.Type("kl");
   s.Expect("Zugriffscode....: Schulz");
@@ -130,6 +160,19 @@ TEST(AddressModule, AFullSessionFromAnEmptyDirectory) {
   EXPECT_EQ(platform::Cp437ToUtf8(meier.street.Text()), "Hauptstraße 5" + std::string(24, ' '));
   EXPECT_EQ(meier.remarks[0].Text().substr(0, 14), "ruft abends an");
   EXPECT_EQ(meier.mark.Text(), "");
+
+  std::string list = AscLines(
+      {" ", " ", " ", Pad("Name                      Straße                    Wohnort", 59),
+       "------------------------- ------------------------- --------------------",
+       Pad("Berger, Ute", 26) + Pad("Platz 2", 26) + Pad("50667 Köln", 26),
+       Pad("Schulz, Eva", 26) + Pad("Ring 3", 26) + Pad("10115 Berlin", 26)});
+  for (int i = 7; i < 72; ++i) list += " \r\n";
+  const std::string labels =
+      AscLines({Pad("", 31), Pad("    Ute Berger", 31), Pad("    Platz 2", 31), Pad("", 31),
+                Pad("    50667 Köln", 31), Pad("", 31), Pad("", 31), Pad("", 31), " "}) +
+      AscLines({Pad("", 31), Pad("    Eva Schulz", 31), Pad("    Ring 3", 31), Pad("", 31),
+                Pad("    10115 Berlin", 31), Pad("", 31), Pad("", 31), Pad("", 31), " "});
+  EXPECT_EQ(s.p.dir.Read("LISTE.ASC"), list + labels);
 }
 
 TEST(AddressModule, AltAFromTheEditorAndTheHotKeysOfTheBar) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "ui/frame_window.h"
 #include "ui/help_file.h"
 
@@ -13,28 +14,8 @@ namespace help = ui::help;
 
 namespace {
 
-// The next code point of a UTF-8 text, or nothing for a byte sequence that is
-// not UTF-8 (a stray or missing continuation byte, an overlong form, a
-// surrogate, a value beyond U+10FFFF).
-std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (extra == 0 || lead > 0xF4) return std::nullopt;
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return c;
-}
-
 std::string CodePointName(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
-  std::string name = buf;
+  std::string name = platform::CodePointName(c);
   if (c >= 0x20 && c != 0x7F) {
     name += " \"";
     platform::AppendUtf8(name, c);
@@ -77,7 +58,7 @@ void Compiler::Line(std::string_view fileName, int number, std::string_view utf8
   const std::string where = std::string(fileName) + ":" + std::to_string(number);
   std::string cp437;
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::optional<char32_t> c = NextCodePoint(utf8, i);
+    const std::optional<char32_t> c = platform::NextUtf8(utf8, i);
     if (!c) return Report(fileName, number, "kein gültiges UTF-8");
     const std::optional<uint8_t> b = platform::UnicodeToCp437(*c);
     if (!b)

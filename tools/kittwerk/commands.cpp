@@ -4,8 +4,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <optional>
 
 #include "address/card_file.h"
+#include "card_text.h"
 #include "csv.h"
 #include "db/database.h"
 #include "db/error_texts.h"
@@ -13,6 +16,8 @@
 #include "platform/dos_names.h"
 #include "platform/memory_budget.h"
 #include "platform/program_exit.h"
+#include "platform/utf8.h"
+#include "vcard.h"
 
 namespace kittwerk {
 
@@ -116,11 +121,6 @@ int Verdict(const CardFileAnalysis& a, const Names& n, std::ostream& out) {
   return kExitDamaged;
 }
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // --- CSV columns ----------------------------------------------------------
 
 enum Column {
@@ -149,38 +149,17 @@ std::vector<std::string> CardColumns(const CardRecord& c) {
                                 c.street.Text(),       c.town.Text(),       c.phone.Text(),
                                 c.fax.Text(),          c.remarks[0].Text(), c.remarks[1].Text(),
                                 c.remarks[2].Text()};
-  for (auto& s : f) s = U(TrimRight(s));
+  for (auto& s : f) s = Utf8FromCardText(s);
   return f;
-}
-
-std::string CodePoint(char32_t c) {
-  char b[16];
-  std::snprintf(b, sizeof b, "U+%04X", unsigned(c));
-  return b;
 }
 
 // One CSV record as a card; false with the reason.
 bool CardFromColumns(const std::vector<std::string>& utf8, CardRecord& card, std::string& why) {
   std::array<std::string, kColumns> cp;
-  for (int col = 0; col < kColumns; ++col) {
-    std::u32string chars;
-    std::size_t bad = 0;
-    DecodeUtf8(utf8[std::size_t(col)], chars, bad);  // the file was checked as a whole
-    std::string text;
-    for (char32_t ch : chars) {
-      auto b = platform::UnicodeToCp437(ch);
-      if (!b || ch < 0x20) {
-        std::string shown;
-        platform::AppendUtf8(shown, ch);
-        why = "Spalte " + std::string(kColumnNames[col]) + ": das Zeichen " +
-              (ch < 0x20 ? std::string() : "»" + shown + "« ") + "(" + CodePoint(ch) +
-              ") gibt es im Zeichensatz der Kartei (CP437) nicht";
-        return false;
-      }
-      text += char(*b);
-    }
-    cp[std::size_t(col)] = TrimRight(text);
-  }
+  for (int col = 0; col < kColumns; ++col)
+    if (!CardTextFromUtf8(utf8[std::size_t(col)], "Spalte " + std::string(kColumnNames[col]),
+                          cp[std::size_t(col)], why))
+      return false;
   if (cp[kMarked] != "" && cp[kMarked] != "*") {
     why = "Spalte Markiert enthält weder * noch nichts";
     return false;
@@ -249,7 +228,9 @@ int Rebuild(const std::string& base, std::ostream& out, std::ostream& err) {
   return verdict;
 }
 
-int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
+int Export(const std::string& base, std::ostream& csv, std::ostream& messages,
+           ExportFormat format) {
+  const bool vcard = format == ExportFormat::kVCard;
   const Names n(base);
   address::CardFileLock lock;
   if (int exit = TakeLock(n, false, lock, messages); exit >= 0) return exit;
@@ -259,7 +240,7 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
   std::vector<std::string> header(std::begin(kColumnNames), std::end(kColumnNames));
   int32_t count = 0;
   auto put = [&](const CardRecord& card) {
-    csv << CsvLine(CardColumns(card));
+    csv << (vcard ? VCardOf(card) : CsvLine(CardColumns(card)));
     ++count;
     return bool(csv);
   };
@@ -282,7 +263,7 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
     messages << "Warnung: Kartei " << n.base
              << " ist beschädigt. Die Karten werden in der Reihenfolge der Datei "
              << U(n.files.data) << " ausgegeben, auch doppelte Zugriffscodes.\n";
-    csv << CsvLine(header);
+    if (!vcard) csv << CsvLine(header);
     for (std::size_t r = 1; r < a.records.size() && csv; ++r)
       if (a.kind[r] == address::RecordKind::kCard) put(a.records[r]);
     return written(kExitDamaged);
@@ -296,7 +277,7 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
       messages << "Kartei " << n.base << " kann nicht geöffnet werden.\n";
       return kExitCannotRun;
     }
-    csv << CsvLine(header);
+    if (!vcard) csv << CsvLine(header);
     CardRecord card;
     while (csv && cards.Next(card)) put(card);
     cards.Close();
@@ -306,31 +287,27 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages) {
   return written(kExitSound);
 }
 
-int Import(const std::string& base, const std::string& csvFile, std::ostream& out,
-           std::ostream& err) {
-  const Names n(base);
-  std::ifstream in(csvFile, std::ios::binary);
-  if (!in) {
-    out << "Datei " << csvFile << " nicht gefunden.\n";
-    return kExitCannotRun;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+namespace {
+
+// The cards of a CSV file (the header names the columns); -1, or the exit
+// code after a message for a file that cannot be read as a whole.
+int ReadCsvCards(const std::string& text, const std::string& file, std::vector<ImportedCard>& cards,
+                 std::ostream& out) {
   std::u32string decoded;
   std::size_t bad = 0;
-  if (!DecodeUtf8(text, decoded, bad)) {
+  if (!platform::DecodeUtf8(text, decoded, bad)) {
     const auto line = 1 + std::count(text.begin(), text.begin() + long(bad), '\n');
-    out << csvFile << ", Zeile " << line << ": kein gültiger UTF-8-Text.\n";
+    out << file << ", Zeile " << line << ": kein gültiger UTF-8-Text.\n";
     return kExitCannotRun;
   }
   std::vector<CsvRecord> records;
   std::string error;
   if (!ParseCsv(text, records, error)) {
-    out << csvFile << ", " << error << ".\n";
+    out << file << ", " << error << ".\n";
     return kExitCannotRun;
   }
   if (records.empty()) {
-    out << csvFile << ": die Kopfzeile fehlt.\n";
+    out << file << ": die Kopfzeile fehlt.\n";
     return kExitCannotRun;
   }
   // The header: known names in any order, each at most once.
@@ -340,20 +317,95 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
     const std::string& name = records[0].fields[i];
     auto it = std::find(std::begin(kColumnNames), std::end(kColumnNames), name);
     if (it == std::end(kColumnNames)) {
-      out << csvFile << ": unbekannte Spalte »" << name << "« in der Kopfzeile.\n";
+      out << file << ": unbekannte Spalte »" << name << "« in der Kopfzeile.\n";
       return kExitCannotRun;
     }
     const auto col = std::size_t(it - std::begin(kColumnNames));
     if (where[col] >= 0) {
-      out << csvFile << ": die Spalte »" << name << "« steht zweimal in der Kopfzeile.\n";
+      out << file << ": die Spalte »" << name << "« steht zweimal in der Kopfzeile.\n";
       return kExitCannotRun;
     }
     where[col] = int(i);
   }
   if (where[kCode] < 0) {
-    out << csvFile << ": die Spalte Zugriffscode fehlt.\n";
+    out << file << ": die Spalte Zugriffscode fehlt.\n";
     return kExitCannotRun;
   }
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const CsvRecord& rec = records[i];
+    if (rec.fields.size() == 1 && rec.fields[0].empty()) continue;  // an empty line
+    ImportedCard& card = cards.emplace_back();
+    card.line = rec.line;
+    card.where = "Zeile " + std::to_string(rec.line);
+    if (rec.fields.size() != records[0].fields.size()) {
+      card.why = std::to_string(rec.fields.size()) + " statt " +
+                 std::to_string(records[0].fields.size()) + " Felder";
+      continue;
+    }
+    std::vector<std::string> columns(kColumns);
+    for (int col = 0; col < kColumns; ++col)
+      if (where[std::size_t(col)] >= 0)
+        columns[std::size_t(col)] = rec.fields[std::size_t(where[std::size_t(col)])];
+    card.ok = CardFromColumns(columns, card.card, card.why);
+  }
+  return -1;
+}
+
+bool SameContents(const CardRecord& a, const CardRecord& b) {
+  auto texts = [](const CardRecord& c) {
+    std::vector<std::string> t;
+    for (int line = 1; line <= CardRecord::kAddressLines; ++line)
+      t.push_back(c.AddressLine(line).Text());
+    t.push_back(c.phone.Text());
+    t.push_back(c.fax.Text());
+    for (const auto& r : c.remarks) t.push_back(r.Text());
+    for (auto& s : t) s = Utf8FromCardText(s);
+    return t;
+  };
+  return texts(a) == texts(b);
+}
+
+// Stores a card whose access code was made from its name. When the code is
+// taken by another card, the next free " (2)", " (3)" ... is used; a card
+// with the same contents is there already. The code stored, or nothing.
+std::optional<std::string> InsertDerived(CardFile& cards, CardRecord card) {
+  const std::string base = card.accessCode.Text();
+  for (int n = 1; n < 1000; ++n) {
+    if (n > 1) {
+      const std::string suffix = " (" + std::to_string(n) + ")";
+      card.accessCode.Set(base.substr(0, address::kCardKeyLength - suffix.size()) + suffix);
+    }
+    if (cards.Insert(card)) return card.accessCode.Text();
+    CardRecord existing;
+    if (cards.Find(card.accessCode.Text(), existing) && SameContents(existing, card))
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Import(const std::string& base, const std::string& file, std::ostream& out, std::ostream& err) {
+  const Names n(base);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    out << "Datei " << file << " nicht gefunden.\n";
+    return kExitCannotRun;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  std::vector<ImportedCard> entries;
+  std::map<std::string, int> notTaken;
+  if (LooksLikeVCard(text)) {
+    VCardFile vcards = ReadVCards(text);
+    for (const std::string& line : vcards.strayLines)
+      out << file << ", " << line << ": steht außerhalb von BEGIN:VCARD … END:VCARD, übergangen.\n";
+    entries = std::move(vcards.cards);
+    notTaken = std::move(vcards.notTaken);
+  } else if (int exit = ReadCsvCards(text, file, entries, out); exit >= 0) {
+    return exit;
+  }
+  text.clear();
 
   address::CardFileLock lock;
   if (int exit = TakeLock(n, true, lock, out); exit >= 0) return exit;
@@ -370,7 +422,7 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
   }
 
   int32_t taken = 0, skipped = 0;
-  int line = 0;  // the CSV line being taken
+  int line = 0;  // where the card being taken begins
   try {
     ToolDatabase t(err);
     CardFile cards(t.db);
@@ -384,31 +436,27 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
           << (create ? " kann nicht angelegt werden.\n" : " kann nicht geöffnet werden.\n");
       return kExitCannotRun;
     }
-    for (std::size_t i = 1; i < records.size(); ++i) {
-      const CsvRecord& rec = records[i];
-      line = rec.line;
-      if (rec.fields.size() == 1 && rec.fields[0].empty()) continue;  // an empty line
+    for (const ImportedCard& entry : entries) {
+      line = entry.line;
       auto skip = [&](const std::string& why) {
-        out << "Zeile " << rec.line << ": übersprungen, " << why << ".\n";
+        out << entry.where << ": übersprungen, " << why << ".\n";
         ++skipped;
       };
-      if (rec.fields.size() != records[0].fields.size()) {
-        skip(std::to_string(rec.fields.size()) + " statt " +
-             std::to_string(records[0].fields.size()) + " Felder");
+      if (!entry.ok) {
+        skip(entry.why);
         continue;
       }
-      std::vector<std::string> columns(kColumns);
-      for (int col = 0; col < kColumns; ++col)
-        if (where[std::size_t(col)] >= 0)
-          columns[std::size_t(col)] = rec.fields[std::size_t(where[std::size_t(col)])];
-      CardRecord card;
-      std::string why;
-      if (!CardFromColumns(columns, card, why)) {
-        skip(why);
-        continue;
-      }
-      if (!cards.Insert(card)) {
-        skip("die Karte " + Quoted(card.accessCode.Text()) + " gibt es schon");
+      if (entry.codeDerived) {
+        const std::optional<std::string> code = InsertDerived(cards, entry.card);
+        if (!code) {
+          skip("eine Karte mit demselben Inhalt gibt es schon");
+          continue;
+        }
+        if (*code != entry.card.accessCode.Text())
+          out << entry.where << ": Zugriffscode " << Quoted(entry.card.accessCode.Text())
+              << " ist schon vergeben, die Karte heißt " << Quoted(*code) << ".\n";
+      } else if (!cards.Insert(entry.card)) {
+        skip("die Karte " + Quoted(entry.card.accessCode.Text()) + " gibt es schon");
         continue;
       }
       ++taken;
@@ -420,6 +468,9 @@ int Import(const std::string& base, const std::string& csvFile, std::ostream& ou
         << line << ": diese und die folgenden Zeilen wurden nicht übernommen.\n";
     return e.Code();
   }
+  for (const auto& [name, count] : notTaken)
+    out << "Hinweis: " << name << " hat in der Kartei kein Feld und wurde nicht übernommen ("
+        << count << (count == 1 ? " Karte" : " Karten") << ").\n";
   out << taken << " Karten übernommen, " << skipped << " übersprungen.\n";
   return skipped == 0 ? kExitSound : kExitDamaged;
 }
@@ -430,9 +481,11 @@ const char* const kUsage =
     "Aufruf: kittwerk check [BASIS]\n"
     "        kittwerk rebuild [BASIS]\n"
     "        kittwerk export [BASIS] > DATEI.csv\n"
-    "        kittwerk import BASIS DATEI.csv\n"
+    "        kittwerk export --vcard [BASIS] > DATEI.vcf\n"
+    "        kittwerk import BASIS DATEI\n"
     "BASIS ist der Name der Kartei ohne Endung im aktuellen Verzeichnis\n"
-    "(VU-ZEV, wenn nicht angegeben).\n";
+    "(VU-ZEV, wenn nicht angegeben). import liest CSV wie von export und\n"
+    "vCards (2.1, 3.0, 4.0).\n";
 
 }  // namespace
 
@@ -440,6 +493,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "hilfe")) {
     out << kUsage;
     return kExitSound;
+  }
+  if (args.size() >= 2 && args[0] == "export" && args[1] == "--vcard") {
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+    if (rest.size() <= 1)
+      return Export(rest.empty() ? std::string(address::kDefaultCardFile) : rest[0], out, err,
+                    ExportFormat::kVCard);
+    err << kUsage;
+    return kExitCannotRun;
   }
   const std::string command = args.empty() ? "" : args[0];
   const std::string base = args.size() >= 2 ? args[1] : std::string(address::kDefaultCardFile);

@@ -21,8 +21,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 // `base` is the name without extension as the user gave it (UTF-8).
 int Check(const std::string& base, std::ostream& out);
 int Rebuild(const std::string& base, std::ostream& out, std::ostream& err);
-int Export(const std::string& base, std::ostream& csv, std::ostream& messages);
-int Import(const std::string& base, const std::string& csvFile, std::ostream& out,
-           std::ostream& err);
+enum class ExportFormat { kCsv, kVCard };
+// The cards as CSV (a header, then one line per card) or as vCards (see
+// vcard.h).
+int Export(const std::string& base, std::ostream& cards, std::ostream& messages,
+           ExportFormat format = ExportFormat::kCsv);
+// Adds the cards of a CSV file (as export writes it) or a vCard file, told
+// apart by content. Every card not taken is named with the reason.
+int Import(const std::string& base, const std::string& file, std::ostream& out, std::ostream& err);
 
 }  // namespace kittwerk

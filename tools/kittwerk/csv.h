@@ -23,8 +23,4 @@ std::string CsvLine(const std::vector<std::string>& fields);
 // field. A line break at the very end starts no record.
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error);
 
-// Strict UTF-8: false for a byte sequence that is not UTF-8 (the offset of
-// the first bad byte in `bad`).
-bool DecodeUtf8(std::string_view text, std::u32string& out, std::size_t& bad);
-
 }  // namespace kittwerk

@@ -3,7 +3,8 @@
 //   kittwerk check [BASIS]         check BASIS.DAT, BASIS.ZPA and BASIS.TAG
 //   kittwerk rebuild [BASIS]       build BASIS.ZPA and BASIS.TAG anew
 //   kittwerk export [BASIS]        all cards as CSV on standard output
-//   kittwerk import BASIS DATEI    add the cards of a CSV file
+//   kittwerk export --vcard [BASIS]  all cards as vCards on standard output
+//   kittwerk import BASIS DATEI    add the cards of a CSV or vCard file
 //
 // BASIS is "VU-ZEV" when omitted.
 #include <iostream>

@@ -123,7 +123,7 @@ TEST_F(KittwerkTest, UsageAndMissingFiles) {
       {"rebuild KARTEI", 2, "Datei KARTEI.DAT nicht gefunden."},
       {"export", 2, "Datei VU-ZEV.DAT nicht gefunden."},
       {"import VU-ZEV fehlt.csv", 2, "Datei fehlt.csv nicht gefunden."},
-      {"--help", 0, "kittwerk import BASIS DATEI.csv"},
+      {"--help", 0, "kittwerk import BASIS DATEI\n"},
   };
   for (const auto& c : cases) {
     Result r = RunBinary(c.args);

@@ -31,7 +31,7 @@ inline address::CardRecord Card(const std::string& code, const std::string& town
 }
 
 struct ModuleFixture : ::testing::Test {
-  ModuleFixture() : db(hui.budget), m(hui.ui, db) {
+  ModuleFixture() : db(hui.budget), m(hui.ui, db, printing) {
     hui.RecordFrames();
     db::StartDatabase(db);
     // A failure of the database ends the test's run like the program's.
@@ -127,6 +127,7 @@ struct ModuleFixture : ::testing::Test {
   test::TempDirectory dir;
   test::HeadlessUi hui;
   db::Database db;
+  print::Printing printing{hui.ui};
   address::Module m;
 };
 

@@ -194,7 +194,8 @@ TEST(Hilfwerk, EveryMenuItemHasHelp) {
     for (const ui::MenuItem& row : t->items) topics.push_back(row.help);
   // The address module's bar and submenus (help contexts 10 to 14).
   db::Database db(f.hui.budget);
-  address::Module module(f.hui.ui, db);
+  print::Printing printing(f.hui.ui);
+  address::Module module(f.hui.ui, db, printing);
   const address::ModuleMenus moduleMenus(module);
   for (const ui::MenuTable* t : {&moduleMenus.bar, &moduleMenus.card, &moduleMenus.search,
                                  &moduleMenus.marks, &moduleMenus.print})
