@@ -15,8 +15,8 @@ namespace letters {
 constexpr int kLetterheadLines = 9;
 
 struct Letters {
-  Letters(editor::Editor& ed, print::Printing& printing, address::Module& address)
-      : ed(ed), printing(printing), address(address) {}
+  Letters(editor::Editor& e, print::Printing& p, address::Module& a)
+      : ed(e), printing(p), address(a) {}
   Letters(const Letters&) = delete;
   Letters& operator=(const Letters&) = delete;
 
