@@ -15,8 +15,9 @@ namespace letters {
 constexpr int kLetterheadLines = 9;
 
 struct Letters {
-  Letters(editor::Editor& e, print::Printing& p, address::Module& a)
-      : ed(e), printing(p), address(a) {}
+  Letters(editor::Editor& editorOfRun, print::Printing& printingOfRun,
+          address::Module& addressOfRun)
+      : ed(editorOfRun), printing(printingOfRun), address(addressOfRun) {}
   Letters(const Letters&) = delete;
   Letters& operator=(const Letters&) = delete;
 

@@ -185,10 +185,10 @@ TEST(MainMenu, BriefDruckerComesBackAfterEachItemButTheFirst) {
     EXPECT_TRUE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen();
   });
   p.Type("i");
-  p.Keys({k::kEnter});  // "Briefkopf erstellen": the letter frame in the editor
+  p.Keys({k::kEnter});  // "Briefkopf erstellen": then the editor, with the frame
   p.Run();
-  EXPECT_TRUE(p.ScreenShows("Betreff")) << p.Screen();
   EXPECT_FALSE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen();
+  EXPECT_TRUE(p.ScreenShows("Betreff")) << p.Screen();
   EXPECT_NE(p.Row(25).find("F1:Hilfe"), std::string::npos) << p.Screen();
 }
 
