@@ -24,8 +24,11 @@ run: build
 test-plain: build
 	cd $(BUILD) && ctest -j$(JOBS) --output-on-failure --timeout 300
 
+# The sanitized build, which only make test uses (and CI through it), treats
+# compiler warnings as errors; the plain build of make run shows them only, so
+# that a newer compiler's new warning never stops a user.
 build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAZODO_SANITIZE=ON $(LAUNCHER) >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRAZODO_SANITIZE=ON -DRAZODO_WERROR=ON $(LAUNCHER) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 test-asan: build-asan
