@@ -2,9 +2,15 @@
 // (application/vnd.cups-raw), so the queue passes the driver's bytes to the
 // printer unchanged. The queue's printer-state and printer-state-reasons
 // become the PC status bits.
+//
+// libcups (and the thirty libraries it brings: TLS, Kerberos, D-Bus, ...) is
+// loaded when a queue is first asked or printed to, not at the start: a
+// session that never prints neither waits for it nor keeps it in memory.
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +46,44 @@ uint8_t StatusFromState(int state, std::string_view reasons) {
   return status;
 }
 
+// The functions of libcups the target uses; `loaded` false when the library
+// is missing (the queue then reads as not ready, as without a scheduler).
+class CupsLibrary {
+ public:
+  CupsLibrary() {
+    handle_ = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) return;
+    loaded = Find(getNamedDest, "cupsGetNamedDest") && Find(getOption, "cupsGetOption") &&
+             Find(freeDests, "cupsFreeDests") && Find(createJob, "cupsCreateJob") &&
+             Find(startDocument, "cupsStartDocument") &&
+             Find(writeRequestData, "cupsWriteRequestData") &&
+             Find(finishDocument, "cupsFinishDocument") && Find(cancelJob2, "cupsCancelJob2");
+  }
+  ~CupsLibrary() {
+    if (handle_) ::dlclose(handle_);
+  }
+  CupsLibrary(const CupsLibrary&) = delete;
+  CupsLibrary& operator=(const CupsLibrary&) = delete;
+
+  bool loaded = false;
+  decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+  decltype(&::cupsGetOption) getOption = nullptr;
+  decltype(&::cupsFreeDests) freeDests = nullptr;
+  decltype(&::cupsCreateJob) createJob = nullptr;
+  decltype(&::cupsStartDocument) startDocument = nullptr;
+  decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
+  decltype(&::cupsFinishDocument) finishDocument = nullptr;
+  decltype(&::cupsCancelJob2) cancelJob2 = nullptr;
+
+ private:
+  template <class F>
+  bool Find(F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(handle_, name));
+    return f != nullptr;
+  }
+  void* handle_ = nullptr;
+};
+
 class CupsTarget : public PrinterTarget {
  public:
   explicit CupsTarget(const PortTarget& settings) : queue_(settings.text) {}
@@ -52,10 +96,10 @@ class CupsTarget : public PrinterTarget {
     if (now - statusAt_ < kStatusCacheMs) return status_;
     status_ = ps::kIoError;
     if (cups_dest_t* d = Destination()) {
-      const char* state = cupsGetOption("printer-state", d->num_options, d->options);
-      const char* reasons = cupsGetOption("printer-state-reasons", d->num_options, d->options);
+      const char* state = cups_->getOption("printer-state", d->num_options, d->options);
+      const char* reasons = cups_->getOption("printer-state-reasons", d->num_options, d->options);
       status_ = StatusFromState(state ? std::atoi(state) : 3, reasons ? reasons : "");
-      cupsFreeDests(1, d);
+      cups_->freeDests(1, d);
     }
     statusAt_ = NowMs();
     return status_;
@@ -66,7 +110,7 @@ class CupsTarget : public PrinterTarget {
       status = ps::kIoError | ps::kTimeOut;
       return 0;
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), n) !=
+    if (cups_->writeRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), n) !=
         HTTP_STATUS_CONTINUE) {
       status = ps::kIoError | ps::kTimeOut;
       failed_ = true;
@@ -78,9 +122,8 @@ class CupsTarget : public PrinterTarget {
   JobResult Close(bool cancel) override {
     JobResult r;
     if (jobId_ == 0) return r;
-    ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
-    if (cancel || failed_)
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
+    ipp_status_t finished = cups_->finishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
+    if (cancel || failed_) cups_->cancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
     r.ok = cancel || (!failed_ && finished == IPP_STATUS_OK);
     jobId_ = 0;
     failed_ = false;
@@ -90,9 +133,13 @@ class CupsTarget : public PrinterTarget {
  private:
   static constexpr int64_t kStatusCacheMs = 1000;
 
-  // The queue, or the default destination when the setting names none.
+  // The queue, or the default destination when the setting names none;
+  // null also when libcups cannot be loaded.
   cups_dest_t* Destination() {
-    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
+    if (!cups_) cups_ = std::make_unique<CupsLibrary>();
+    if (!cups_->loaded) return nullptr;
+    return cups_->getNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(),
+                               nullptr);
   }
 
   bool StartJob() {
@@ -100,12 +147,12 @@ class CupsTarget : public PrinterTarget {
     cups_dest_t* d = Destination();
     if (!d) return false;
     name_ = d->name;
-    cupsFreeDests(1, d);
-    jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), "RA-ZODO", 0, nullptr);
+    cups_->freeDests(1, d);
+    jobId_ = cups_->createJob(CUPS_HTTP_DEFAULT, name_.c_str(), "RA-ZODO", 0, nullptr);
     if (jobId_ == 0) return false;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, "RA-ZODO", CUPS_FORMAT_RAW,
-                          1) != HTTP_STATUS_CONTINUE) {
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
+    if (cups_->startDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, "RA-ZODO", CUPS_FORMAT_RAW,
+                             1) != HTTP_STATUS_CONTINUE) {
+      cups_->cancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
       jobId_ = 0;
       return false;
     }
@@ -113,6 +160,7 @@ class CupsTarget : public PrinterTarget {
     return true;
   }
 
+  std::unique_ptr<CupsLibrary> cups_;  // loaded at the first question
   std::string queue_;
   std::string name_;
   int jobId_ = 0;
