@@ -50,6 +50,32 @@ void BM_ReplaceWordOnEveryLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceWordOnEveryLine)->Unit(benchmark::kMillisecond);
 
+// Undo and redo of that "replace all" (one step of 9999 lines), taking turns:
+// each iteration is one undo or one redo.
+void BM_UndoRedoReplaceAll(benchmark::State& state) {
+  Session s;
+  for (int n = 1; n <= editor::kMaxLines; ++n) s.ed.store.Put(n, NumberedLine(n, "Haus"));
+  auto& search = s.ed.search;
+  search.replaceOptions = "GN";
+  search.replaceWord = "Haus";
+  search.replacement = "Heim";
+  {
+    auto command = s.ed.HistoryCommand();
+    editor::ReplaceWords(s.ed);
+  }
+  auto& history = s.ed.store.history;
+  if (history.UndoSteps() != 1) state.SkipWithError("the replacement is not one step");
+  bool undo = true;
+  for (auto _ : state) {
+    if (!(undo ? history.Undo() : history.Redo())) state.SkipWithError("nothing to undo or redo");
+    undo = !undo;
+  }
+  if (s.ed.store.Stored(editor::kMaxLines).find(undo ? "Heim" : "Haus") == std::string::npos)
+    state.SkipWithError("the text is not the one of the step");
+  state.counters["history_kb"] = double(history.Bytes()) / 1024;
+}
+BENCHMARK(BM_UndoRedoReplaceAll)->Unit(benchmark::kMillisecond);
+
 // Finds a word that only the last line holds, from line 1.
 void BM_FindOnTheLastLine(benchmark::State& state) {
   Session s;

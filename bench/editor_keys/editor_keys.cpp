@@ -156,8 +156,11 @@ std::vector<platform::InputEvent> EnterKeys() {
 
 enum class Script { Typing, CursorMoves, Enter };
 
-void Keys(benchmark::State& state, Backend backend, Script which) {
+// history: whether the undo history records the keys' changes (it does in
+// the program); the figure without it shows what it costs a key.
+void Keys(benchmark::State& state, Backend backend, Script which, bool history = true) {
   Session s(backend);
+  s.app->editor.store.history.SetEnabled(history);
   const auto keys = which == Script::Typing        ? TypedKeys()
                     : which == Script::CursorMoves ? CursorKeys()
                                                    : EnterKeys();
@@ -181,6 +184,10 @@ BENCHMARK_CAPTURE(Keys, typing_headless, Backend::Headless, Script::Typing)
 BENCHMARK_CAPTURE(Keys, cursor_headless, Backend::Headless, Script::CursorMoves)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Keys, enter_cycle_headless, Backend::Headless, Script::Enter)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, typing_headless_no_history, Backend::Headless, Script::Typing, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keys, enter_cycle_headless_no_history, Backend::Headless, Script::Enter, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Keys, typing_console, Backend::Console, Script::Typing)
     ->Unit(benchmark::kMillisecond);

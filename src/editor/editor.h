@@ -49,10 +49,16 @@ struct Editor {
   // the editor has shown a line.
   std::optional<std::string> restoreBuffer;
   int previousCursorLine = 0;
+  // The line order the restore buffer was taken in: once lines have moved,
+  // the number may name another line, and the buffer is taken again.
+  uint64_t restoreLineOrder = 0;
   // F5 and ^K A; the ASCII table's current character, one value with it.
   char& fillChar = ui.pickers.asciiChar;
   // A text module being typed in: while it is open, keys come from it.
   std::optional<platform::FileReader> textModule;
+  // The module is the text itself ("dtP laden"): when it ends, the history
+  // starts empty as after any load.
+  bool textModuleLoads = false;
   bool leaveEditor = false;    // the loop ends after this key
   bool quitRequested = false;  // Alt-X: leave the editor and the program
 
@@ -108,6 +114,12 @@ struct Editor {
   [[nodiscard]] auto ShownWindow(const std::string& text) {
     ShowWindow(text);
     return ui::ScopeExit([this] { HideWindow(); });
+  }
+  // One command of the undo history: what changes the text until the scope
+  // ends is one step.
+  [[nodiscard]] auto HistoryCommand() {
+    store.history.Command();
+    return ui::ScopeExit([this] { store.history.EndCommand(); });
   }
   [[nodiscard]] auto PushedMessage(const std::string& text) {
     PushMessage(text);

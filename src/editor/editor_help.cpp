@@ -78,10 +78,11 @@ HelpScreen FirstScreen() {
 
 HelpScreen SecondScreen() {
   const std::string arrows = "\x1e\x1f\x10\x11";
+  // One row longer than the first screen: undo and redo are in the last row.
   return {3,
           3,
           77,
-          23,
+          24,
           37,
           "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)",
           {{arrows + "     : Cursor bewegen", "Alt-G   : Wort groß"_cp},
@@ -100,7 +101,8 @@ HelpScreen SecondScreen() {
            {"Ctrl-T   : Wort löschen"_cp, "Ctrl-QA : Suchen & Ersetzen"},
            {"Ctrl-QY  : ab Cursorpos. löschen"_cp, "Ctrl-OL : Linken Rand setzen"},
            {"Ctrl-N   : Zeile einfügen"_cp, "Ctrl-OR : Rechten Rand setzen"},
-           {"Ctrl-Y   : Zeile löschen"_cp, "ESC,F10 : Editor verlassen"}}};
+           {"Ctrl-Y   : Zeile löschen"_cp, "ESC,F10 : Editor verlassen"},
+           {"Alt-U    : Rückgängig"_cp, "Alt-Y   : Wiederholen"}}};
 }
 
 }  // namespace

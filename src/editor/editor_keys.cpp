@@ -188,6 +188,7 @@ void StartTextModule(Editor& ed) {
     return;
   }
   ed.textModule.reset();
+  ed.textModuleLoads = false;
   platform::File file;
   if (ed.files.Open(platform::NativePath(*name), platform::OpenOptions::ForReading(), file) == 0)
     ed.textModule.emplace(std::move(file));
@@ -279,9 +280,23 @@ void InsertLine(Editor& ed) {
 
 void DeleteLine(Editor& ed) {
   ed.store.DeleteLines(ed.state.cursorLine, 1);
-  // Another line stands at the cursor now: ^Q L restores that one as it is,
-  // never the deleted one over it.
-  ed.previousCursorLine = 0;
+  RedrawTextArea(ed);
+}
+
+// Alt-U and Alt-Y: the cursor goes back to where the step was made.
+void UndoStep(Editor& ed) {
+  if (!ed.store.history.Undo()) {
+    ed.ui.keyboard.ClickSound();
+    return;
+  }
+  RedrawTextArea(ed);
+}
+
+void RedoStep(Editor& ed) {
+  if (!ed.store.history.Redo()) {
+    ed.ui.keyboard.ClickSound();
+    return;
+  }
   RedrawTextArea(ed);
 }
 
@@ -405,6 +420,8 @@ constexpr KeyBinding kEditorKeys[] = {
     {k::AltLetter('Z'), InsertTime},
     {k::AltLetter('S'), ControlCodes},
     {k::AltLetter('A'), AddressModule},
+    {k::AltLetter('U'), UndoStep},
+    {k::AltLetter('Y'), RedoStep},
     {k::kEsc, nullptr, After::Leave},
     {k::kF10, nullptr, After::Leave},
     {k::kMouseRightButton, nullptr, After::Leave},
@@ -630,6 +647,7 @@ void TypeCharacter(Editor& ed, char c) {
 }
 
 void RunEditorCommand(Editor& ed, ui::KeyCode key) {
+  auto command = ed.HistoryCommand();
   After after = Dispatch(ed, key);
   if (after == After::Type) TypeCharacter(ed, TypedBy(ed, key));
   if (after == After::Leave) ed.leaveEditor = true;
@@ -660,6 +678,7 @@ void RunEditor(Editor& ed) {
   auto& st = ed.state;
   auto& kb = ed.ui.keyboard;
   ed.leaveEditor = false;
+  ed.store.history.EndCommand();  // what came before the editor was entered is done
   DrawKeyLine(ed);
   // The mouse moves the cursor in finer steps while the editor runs.
   ui::ScopeExit sensitivity([&kb, before = kb.mouseSensitivity] { kb.mouseSensitivity = before; });
@@ -684,6 +703,10 @@ void RunEditor(Editor& ed) {
       int c = ed.textModule->Next();
       if (c < 0 || c == 26) {
         ed.textModule.reset();
+        // The module's characters were one step; a loaded text starts with none.
+        if (ed.textModuleLoads) ed.store.history.Clear();
+        ed.textModuleLoads = false;
+        ed.store.history.EndCommand();
         continue;
       }
       // A paragraph mark in the file (a saved block, an export) comes before
@@ -692,6 +715,15 @@ void RunEditor(Editor& ed) {
       if (char(c) == kParagraphMark) continue;
       key = ui::KeyCode(c);
       typed = c >= 32;
+    }
+    // A key of the keyboard is a command of its own (or goes on typing a
+    // word); the keys of a text module make one step together.
+    const bool fromKeyboard = !ed.textModule;
+    if (fromKeyboard) {
+      if (typed || (key >= 32 && key <= 126))
+        ed.store.history.Typing(char(key));
+      else
+        ed.store.history.Command();
     }
     if (key == kLeave) {
       ed.leaveEditor = true;
@@ -712,9 +744,11 @@ void RunEditor(Editor& ed) {
     } else if (ed.pageDisplay && PageNumber(ed, st.cursorLine) != pageBefore) {
       RedrawTextArea(ed);  // the rows of the cursor's page keep the text colours
     }
-    if (st.cursorLine != ed.previousCursorLine) {
+    if (fromKeyboard) ed.store.history.EndCommand();
+    if (st.cursorLine != ed.previousCursorLine || ed.store.lineOrder != ed.restoreLineOrder) {
       ed.restoreBuffer = ed.store.Get(st.cursorLine);
       ed.previousCursorLine = st.cursorLine;
+      ed.restoreLineOrder = ed.store.lineOrder;
     }
   }
 }

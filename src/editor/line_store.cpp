@@ -47,6 +47,8 @@ void LineStore::Release(int n) {
 }
 
 void LineStore::Clear() {
+  history.Clear();
+  ++lineOrder;
   for (int n = 1; n < int(lines_.size()); ++n) Release(n);
   highest = 1;
   memoryFull = false;  // the memory is free again
@@ -71,7 +73,10 @@ bool LineStore::Put(int n, std::string_view text) {
   if (n % 64 == 0 && onEvery64th) onEvery64th(n);
   s = TrimRightBlanks(s);
   if (s.empty()) {
-    if (!lines_[std::size_t(n)].empty()) unchanged = false;
+    if (!lines_[std::size_t(n)].empty()) {
+      history.RecordPut(n, lines_[std::size_t(n)]);
+      unchanged = false;
+    }
     Release(n);
     if (n == highest && n > 1) --highest;
     return true;
@@ -89,6 +94,7 @@ bool LineStore::Put(int n, std::string_view text) {
     memoryFull = true;
     return false;
   }
+  if (s != line) history.RecordPut(n, line);  // takes the old text when it records it
   if (!line.empty()) budget_.Release(line.size() + 2);
   line = std::move(s);
   memoryFull = false;
@@ -106,7 +112,9 @@ bool LineStore::PutChar(int column, int n, char ch) {
 
 void LineStore::Move(int s, int t) {
   if (s < 1 || t < 1 || s >= int(lines_.size()) || t >= int(lines_.size()) || s == t) return;
+  history.RecordMove(s, t, lines_[std::size_t(t)]);
   Release(t);
+  ++lineOrder;
   lines_[std::size_t(t)] = std::move(lines_[std::size_t(s)]);
   lines_[std::size_t(s)].clear();
   if (t > highest) highest = t;
@@ -118,6 +126,8 @@ void LineStore::RotateLines(int first, int middle, int last) {
   if (first < 1 || last > kMaxLines || last >= int(lines_.size()) || middle < first ||
       middle > last + 1)
     return;
+  history.RecordRotate(first, middle, last);
+  ++lineOrder;
   auto base = lines_.begin();
   std::rotate(base + first, base + middle, base + last + 1);
   if (last > highest) {
@@ -142,6 +152,8 @@ bool LineStore::CanInsert(int a, int count) const {
 bool LineStore::InsertLines(int a, int count) {
   if (count <= 0) return true;
   if (a < 1 || a > kMaxLines || !CanInsert(a, count)) return false;
+  history.RecordInsert(a, count);
+  ++lineOrder;
   // Lines beyond the last non-empty one are empty: only a..last move.
   for (int n = LastNonEmpty(); n >= a; --n) {
     lines_[std::size_t(n + count)] = std::move(lines_[std::size_t(n)]);
@@ -157,6 +169,8 @@ bool LineStore::InsertLines(int a, int count) {
 void LineStore::DeleteLines(int a, int count) {
   if (count < 1 || a > highest || a < 1) return;
   if (count > highest - a) count = highest - a + 1;
+  history.RecordDelete(a, count);  // takes the lines when it records them
+  ++lineOrder;
   for (int n = a; n <= highest; ++n) {
     Release(n);
     if (n + count < int(lines_.size())) {

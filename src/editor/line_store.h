@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/history.h"
 #include "platform/memory_budget.h"
 
 namespace editor {
@@ -93,6 +94,10 @@ class LineStore {
   int highest = 1;
   bool memoryFull = false;
   bool unchanged = true;
+  // Counts the changes to the order of the lines (moves, insertions,
+  // deletions, turns, a clear): a line number still names the same line
+  // while it stays the same.
+  uint64_t lineOrder = 0;
 
   // Put reports each 64th line (the status line shows the free memory then)
   // and the first failure for lack of memory ("Textspeicher voll!").
@@ -100,12 +105,17 @@ class LineStore {
   std::function<void()> onMemoryFull;
 
  private:
+  friend class History;  // takes changes back on the lines themselves
   void Release(int n);
 
   platform::MemoryBudget& budget_;
   EditorState& state_;
   std::vector<std::string> lines_;  // index 0 unused
   platform::BudgetCharge table_;
+
+ public:
+  // Every change above is recorded here.
+  History history{*this, state_, budget_};
 };
 
 // The document text as stored in a line: its paragraph mark and trailing blanks.

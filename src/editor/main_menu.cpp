@@ -142,6 +142,7 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
              if (!UnsavedChangesWarning(ed)) return;
              ed.ClearText();
              RunEditorCommand(ed, k::CtrlF(3));
+             ed.textModuleLoads = ed.textModule.has_value();
            },
            {1, 6}},
           {"Drucken", feature(ed.printText), {1, 7}},
@@ -171,7 +172,10 @@ void RunSubmenu(Editor& ed, MainMenu& m, const ui::MenuTable& table) {
     ed.CloseMenu();
     const ui::MenuItem* row = table.Row(choice);
     if (!row) return;
-    if (row->action) row->action();
+    if (row->action) {
+      auto command = ed.HistoryCommand();
+      row->action();
+    }
     if (row->then == Then::Back) m.toEditor = false;
     if (row->then != Then::Again) return;
   }
@@ -205,8 +209,10 @@ void RunMainLoop(Editor& ed, MainMenu& m) {
       do {
         m.toEditor = true;
         ed.ui.menus.PullMenu(mainChoice, m.mainColumn, m.mainRow, tables.main);
-        if (const ui::MenuItem* row = tables.main.Row(mainChoice); row && row->action)
+        if (const ui::MenuItem* row = tables.main.Row(mainChoice); row && row->action) {
+          auto command = ed.HistoryCommand();
           row->action();
+        }
       } while (!m.toEditor && !m.quit);
       ed.CloseMenu();
       // A changed text is settled before the program ends: "Zurück", or a

@@ -4,13 +4,45 @@
 
 namespace platform {
 
+void MemoryBudget::MakeRoom(std::size_t n) {
+  const std::size_t room = used_ >= limit_ ? 0 : limit_ - used_;
+  if (n > room && yielding_ > 0 && reclaimer_) reclaimer_(n - room);
+}
+
 bool MemoryBudget::Reserve(std::size_t n) {
+  MakeRoom(n);
   if (used_ > limit_ || n > limit_ - used_) return false;
   used_ += n;
   return true;
 }
 
-void MemoryBudget::Release(std::size_t n) { used_ = n > used_ ? 0 : used_ - n; }
+void MemoryBudget::Overdraw(std::size_t n) {
+  MakeRoom(n);
+  used_ += n;
+}
+
+void MemoryBudget::Release(std::size_t n) {
+  const std::size_t held = used_ - yielding_;
+  used_ -= n > held ? held : n;
+}
+
+bool MemoryBudget::ReserveYielding(std::size_t n) {
+  if (used_ > limit_ || n > limit_ - used_) return false;
+  used_ += n;
+  yielding_ += n;
+  return true;
+}
+
+void MemoryBudget::ReleaseYielding(std::size_t n) {
+  if (n > yielding_) n = yielding_;
+  yielding_ -= n;
+  used_ -= n;
+}
+
+void MemoryBudget::ChargeYielding(std::size_t n) {
+  used_ += n;
+  yielding_ += n;
+}
 
 std::size_t MemoryBudget::ParseLimit(std::string_view text) {
   std::size_t value = 0;

@@ -4,6 +4,7 @@
 // page cache, file lists, work lines) is charged here, so that "free memory"
 // and "largest free block" have the meaning the program relies on.
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -15,15 +16,35 @@ class MemoryBudget {
 
   explicit MemoryBudget(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
-  // Charges n bytes; false (and nothing charged) when they do not fit.
+  // Charges n bytes; false (and nothing charged) when they do not fit even
+  // after the yielding memory has given way.
   bool Reserve(std::size_t n);
   // Charges n bytes even beyond the limit. For the screen under a window and
   // the screen pages alone: a message that the memory is full needs them
   // too, and there are never more than 30 windows and 10 pages.
-  void Overdraw(std::size_t n) { used_ += n; }
+  void Overdraw(std::size_t n);
   void Release(std::size_t n);
 
-  std::size_t FreeBytes() const { return used_ >= limit_ ? 0 : limit_ - used_; }
+  // Yielding memory (the undo history) is charged like any other but counts
+  // as free: when a charge does not fit, the reclaimer is asked to give back
+  // the bytes missing, and it does so before the charge is refused.
+  // ReserveYielding never asks the reclaimer (its owner makes room itself);
+  // ChargeYielding charges even beyond the limit, for a text that passes from
+  // the document to its history and leaves its own charge behind.
+  bool ReserveYielding(std::size_t n);
+  void ChargeYielding(std::size_t n);
+  void ReleaseYielding(std::size_t n);
+  std::size_t Yielding() const { return yielding_; }
+  // Called with the number of bytes missing; one reclaimer at a time.
+  void SetReclaimer(std::function<void(std::size_t missing)> reclaimer) {
+    reclaimer_ = std::move(reclaimer);
+  }
+
+  // Free memory, the yielding memory included.
+  std::size_t FreeBytes() const {
+    const std::size_t held = used_ - yielding_;
+    return held >= limit_ ? 0 : limit_ - held;
+  }
   // The budget does not fragment: the largest block is all that is free.
   std::size_t LargestFreeBlock() const { return FreeBytes(); }
   std::size_t Used() const { return used_; }
@@ -34,8 +55,13 @@ class MemoryBudget {
   static std::size_t ParseLimit(std::string_view text);
 
  private:
+  // Asks the reclaimer for what n bytes lack beyond the limit.
+  void MakeRoom(std::size_t n);
+
   std::size_t limit_;
-  std::size_t used_ = 0;
+  std::size_t used_ = 0;      // every charge, the yielding ones included
+  std::size_t yielding_ = 0;  // part of used_
+  std::function<void(std::size_t)> reclaimer_;
 };
 
 // Holds a charge for its lifetime.

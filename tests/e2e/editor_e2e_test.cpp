@@ -1,5 +1,5 @@
 // The real program in a pseudo-terminal: the main menu, typing umlauts into a
-// saved file, and the recovery copy left by SIGTERM.
+// saved file, undo and redo, and the recovery copy left by SIGTERM.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -56,6 +56,24 @@ TEST(EditorProgram, UmlautsTypedAsUtf8AreSavedAsCp437) {
   EXPECT_EQ(ReadFile(s.Directory() / "BRIEF.TXT"), "         Gr\x81\xE1" "e aus K\x94ln\r\n");
   s.Send("\x1bx");
   EXPECT_TRUE(s.WaitForExit().ended);
+}
+
+TEST(EditorProgram, AltUUndoesAWordAndAltYRedoesIt) {
+  PtySession s;
+  ASSERT_NO_FATAL_FAILURE(StartAtMenu(s));
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForTextGone("[ RA-ZODO 2.03 ]"));
+  s.Send("Hallo Welt");
+  ASSERT_TRUE(s.WaitForText("Hallo Welt")) << s.Dump();
+  s.Send("\x1bu");  // Alt-U: the last word goes
+  ASSERT_TRUE(s.WaitForTextGone("Welt")) << s.Dump();
+  EXPECT_TRUE(s.Screen().Contains("Hallo")) << s.Dump();
+  s.Send("\x1by");  // Alt-Y: and comes back
+  ASSERT_TRUE(s.WaitForText("Hallo Welt")) << s.Dump();
+  s.Send("\x1bu\x1bu");
+  ASSERT_TRUE(s.WaitForTextGone("Hallo")) << s.Dump();
+  s.Send("\x1bx");
+  EXPECT_TRUE(s.WaitForExit().ended) << s.Dump();  // unchanged again: no question
 }
 
 TEST(EditorProgram, SigtermLeavesTheChangedTextInOneRecoveryCopy) {

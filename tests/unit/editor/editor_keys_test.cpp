@@ -424,7 +424,9 @@ TEST(EditorKeys, HelpScreensSecondFirstThenTheKeyLine) {
     EXPECT_EQ(s.Text(4, 4, 68),
               "Hilfe: Editorbefehle (Cursorsteuerung, Kommandos, Suchen & Ersetzen)");
     EXPECT_EQ(s.At(3, 3).ch, 218);       // the frame from column 3, row 3
-    EXPECT_EQ(s.At(77, 23).ch, 217);     // to column 77, row 23
+    EXPECT_EQ(s.At(77, 24).ch, 217);     // to column 77, row 24
+    EXPECT_EQ(s.Text(4, 23, 21), "Alt-U    : R\x81\x63kg\x84ngig");
+    EXPECT_EQ(s.Text(42, 23, 21), "Alt-Y   : Wiederholen");
     EXPECT_EQ(s.At(4 + 37, 5).ch, 194);  // the T-junction over the vertical line
     EXPECT_EQ(s.At(4 + 37, 6).ch, 179);
     EXPECT_EQ(s.Text(4, 6, 4), "\x1e\x1f\x10\x11");

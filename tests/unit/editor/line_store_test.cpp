@@ -56,7 +56,8 @@ TEST(LineStore, ChargesExactlyLengthPlusTwoAndRefusesBelowTenThousandFree) {
   Store s(40076 + 10000 + 50);  // the table, the reserve, 50 bytes for lines
   std::size_t before = s.budget.Used();
   ASSERT_TRUE(s.store.Put(1, "abc"));
-  EXPECT_EQ(s.budget.Used(), before + 5);
+  // The undo history's memory (yielding, counted apart) comes on top.
+  EXPECT_EQ(s.budget.Used() - s.budget.Yielding(), before + 5);
   int fullCalls = 0;
   s.store.onMemoryFull = [&] { ++fullCalls; };
   s.store.Put(2, std::string(46, 'y'));  // free drops under the reserve

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(MemoryBudget, ReserveFailsWithoutChargingWhenTooLarge) {
@@ -16,6 +18,28 @@ TEST(MemoryBudget, ReserveFailsWithoutChargingWhenTooLarge) {
     EXPECT_TRUE(c);
     EXPECT_EQ(b.Used(), 300u);
   }
+  EXPECT_EQ(b.Used(), 0u);
+}
+
+TEST(MemoryBudget, YieldingMemoryCountsAsFreeAndIsReclaimedForACharge) {
+  platform::MemoryBudget b(1000);
+  std::size_t held = 0;  // what the yielding owner holds
+  b.SetReclaimer([&](std::size_t missing) {
+    const std::size_t given = std::min(held, ((missing + 99) / 100) * 100);  // in steps of 100
+    b.ReleaseYielding(given);
+    held -= given;
+  });
+  ASSERT_TRUE(b.ReserveYielding(600));
+  held = 600;
+  EXPECT_FALSE(b.ReserveYielding(500));  // never reclaims for itself
+  EXPECT_EQ(b.FreeBytes(), 1000u);
+  EXPECT_TRUE(b.Reserve(650));  // 250 missing: 300 given back
+  EXPECT_EQ(held, 300u);
+  EXPECT_EQ(b.Used(), 950u);
+  EXPECT_EQ(b.FreeBytes(), 350u);
+  EXPECT_FALSE(b.Reserve(400));  // more than the limit even without the yielding memory
+  EXPECT_EQ(held, 0u);
+  b.Release(650);
   EXPECT_EQ(b.Used(), 0u);
 }
 
