@@ -344,6 +344,16 @@ class ConsoleTerminal : public Terminal {
 
   void Bell() override { Send("\x07"); }
 
+  bool ScreenBlanked() override {
+#ifdef __linux__
+    if (!linuxConsole_) return false;
+    char arg = TIOCL_BLANKEDSCREEN;
+    return ::ioctl(outFd_, TIOCLINUX, &arg) > 0;  // the blanked console's number, or 0
+#else
+    return false;
+#endif
+  }
+
   Clock& GetClock() override { return clock_; }
 
   bool SetPalette(const std::array<std::array<uint8_t, 3>, 16>& rgb) override {
