@@ -7,8 +7,8 @@
 
 namespace editor {
 
-Editor::Editor(ui::Ui& ui, platform::MemoryBudget& budget, platform::Files& files)
-    : ui(ui), budget(budget), files(files), store(budget, state) {
+Editor::Editor(ui::Ui& userInterface, platform::MemoryBudget& memory, platform::Files& fileSystem)
+    : ui(userInterface), budget(memory), files(fileSystem), store(memory, state) {
   store.onEvery64th = [this](int) { DrawFreeMemory(*this); };
   store.onMemoryFull = [this] { Tell("Textspeicher voll!"); };
 }

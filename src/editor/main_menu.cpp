@@ -34,12 +34,12 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
   // Actions of the rows: an editor key, a ^K/^Q/^O command with its letter,
   // a command of another part (which may not be there yet).
   auto key = [&ed](ui::KeyCode code) { return [&ed, code] { RunEditorCommand(ed, code); }; };
-  auto prefixed = [&ed](void (*prefix)(Editor&, ui::KeyCode), char letter) {
-    return [&ed, prefix, letter] { prefix(ed, ui::KeyCode(letter)); };
+  auto prefixed = [&ed](void (*prefix)(Editor&, ui::KeyCode), char second) {
+    return [&ed, prefix, second] { prefix(ed, ui::KeyCode(second)); };
   };
-  auto blockKey = [&](char letter) { return prefixed(BlockPrefix, letter); };
-  auto quickKey = [&](char letter) { return prefixed(QuickPrefix, letter); };
-  auto formatKey = [&](char letter) { return prefixed(FormatPrefix, letter); };
+  auto blockKey = [&](char second) { return prefixed(BlockPrefix, second); };
+  auto quickKey = [&](char second) { return prefixed(QuickPrefix, second); };
+  auto formatKey = [&](char second) { return prefixed(FormatPrefix, second); };
   auto feature = [&ed](const std::function<void()>& f) { return [&ed, &f] { ed.RunFeature(f); }; };
   auto notAvailable = [&ed] { ed.TellNotAvailable(); };
   auto submenu = [&ed, &m](const ui::MenuTable& table) {

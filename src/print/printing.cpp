@@ -23,7 +23,7 @@ bool EscWaiting(ui::Ui& ui) {
 
 }  // namespace
 
-Printing::Printing(ui::Ui& ui) : ui(ui), channel(ui, driver) {
+Printing::Printing(ui::Ui& userInterface) : ui(userInterface), channel(userInterface, driver) {
   ResetDriver(driver);
 }
 

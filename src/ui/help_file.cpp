@@ -37,7 +37,7 @@ bool IsWellFormedKey(std::string_view key) {
 }
 
 uint8_t ScrambleMask(int position) {
-  return position < 2 ? 0 : uint8_t(1u << ((3 * position) % 8));
+  return position < 2 ? uint8_t{0} : uint8_t(1u << ((3 * position) % 8));
 }
 
 std::string Scramble(std::string_view line) {

@@ -159,9 +159,9 @@ void Viewer::Run() {
 
 }  // namespace
 
-void HelpWindow::Init(int f, int b, bool shadow) {
+void HelpWindow::Init(int f, int b, bool withShadow) {
   FrameWindow::Init(kWindowLeft, 7, kWindowLeft + kWindowWidth - 1, 7 + kWindowHeight - 1, f, b, 1,
-                    "", true, shadow);
+                    "", true, withShadow);
 }
 
 std::string FindHelpFile(const Ui& ui) {

@@ -28,7 +28,7 @@ class HelpWindow : public FrameWindow {
   using FrameWindow::OpenStored;
   static constexpr int kRows = 11;
   static constexpr int kColumns = 50;
-  void Init(int f, int b, bool shadow);
+  void Init(int f, int b, bool withShadow);
 };
 
 // The help file as the viewer finds it (a native path); empty when there is

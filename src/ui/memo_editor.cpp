@@ -493,18 +493,18 @@ void InstallMemoEditor(Ui& ui) {
     const Rect window = ui.screen.TextWindow();
     const CursorState cursor = ui.screen.GetCursor();
     const FieldState fields = ui.fields;
-    TextAreaState& ta = ui.textArea;
-    const bool closeSymbol = ta.closeSymbolShown, mouseLeaves = ta.mouseLeavesField;
+    TextAreaState& area = ui.textArea;
+    const bool closeSymbol = area.closeSymbolShown, mouseLeaves = area.mouseLeavesField;
     Memo(ui, column, line).Handle(code);
     ui.lastExit = lastExit;
     ui.screen.SetTextWindow(window.left, window.top, window.right, window.bottom);
     ui.screen.SetCursorPosition(cursor.column, cursor.row);
     ui.screen.SetCursorShape(cursor.lines);
     ui.fields = fields;
-    ta.closeSymbolShown = closeSymbol;
-    ta.mouseLeavesField = mouseLeaves;
-    if (!ta.editing) ui.memo.block = MemoBlock{};
-    ta.blockMarked = ui.memo.block.Exists();
+    area.closeSymbolShown = closeSymbol;
+    area.mouseLeavesField = mouseLeaves;
+    if (!area.editing) ui.memo.block = MemoBlock{};
+    area.blockMarked = ui.memo.block.Exists();
   };
   ta.redrawHook = [&ui] { Redraw(ui); };
 }

@@ -321,8 +321,8 @@ const Terminal kSetups[] = {
     {"vt100", ConsoleOutput::Ncurses, Depth::Mono},
 };
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryTerminal, ::testing::ValuesIn(kSetups),
-                         [](const auto& info) {
-                           std::string n = Name(info.param);
+                         [](const auto& testInfo) {
+                           std::string n = Name(testInfo.param);
                            for (char& c : n)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
@@ -506,9 +506,9 @@ TEST(ConsoleTerminal, EveryKeyOfTheKeyboardTableArrivesAsItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, BothWriters,
                          ::testing::Values(ConsoleOutput::Direct, ConsoleOutput::Ncurses),
-                         [](const auto& info) {
-                           return std::string(info.param == ConsoleOutput::Direct ? "Direct"
-                                                                                  : "Ncurses");
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param == ConsoleOutput::Direct ? "Direct"
+                                                                                      : "Ncurses");
                          });
 
 }  // namespace

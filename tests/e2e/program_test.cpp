@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEnds,
                          ::testing::Values(EndingSignal{SIGTERM, 128 + SIGTERM},
                                            EndingSignal{SIGHUP, 128 + SIGHUP},
                                            EndingSignal{SIGSEGV, -1}, EndingSignal{SIGABRT, -1}),
-                         [](const auto& info) {
-                           return "signal" + std::to_string(info.param.signo);
+                         [](const auto& testInfo) {
+                           return "signal" + std::to_string(testInfo.param.signo);
                          });
 
 TEST(Program, EndsWhenItsTerminalIsClosed) {

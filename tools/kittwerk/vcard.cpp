@@ -160,9 +160,9 @@ struct Property {
     }
     return types;
   }
-  std::string Param(std::string_view name) const {
+  std::string Param(std::string_view parameterName) const {
     for (const auto& p : parameters)
-      if (p.name == name) return p.value;
+      if (p.name == parameterName) return p.value;
     return {};
   }
   // ENCODING=..., or a bare QUOTED-PRINTABLE / BASE64 of vCard 2.1.

@@ -111,7 +111,7 @@ TEST(AddressList, LineFitsEachColumn) {
 // Cards K001..Kn, every third one marked.
 std::vector<address::CardRecord> Numbered(int n) {
   std::vector<address::CardRecord> cards;
-  char code[8];
+  char code[16];
   for (int i = 1; i <= n; ++i) {
     std::snprintf(code, sizeof code, "K%03d", i);
     cards.push_back(

@@ -17,7 +17,7 @@ struct CardBrowser : addresstest::ModuleFixture {
   // Cards C01 .. Cnn.
   void OpenNumbered(int n, std::vector<address::CardRecord> more = {}) {
     for (int i = 1; i <= n; ++i) {
-      char code[8];
+      char code[16];
       std::snprintf(code, sizeof code, "C%02d", i);
       more.push_back(Card(code, std::string("Ort ") + code));
     }

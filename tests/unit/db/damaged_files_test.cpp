@@ -227,9 +227,9 @@ TEST_P(DiskFullTest, WriteFailureLosesNoStoredRecord) {
 INSTANTIATE_TEST_SUITE_P(Files, DiskFullTest,
                          ::testing::Values(DiskFullCase{"data file full first", 512, 300000},
                                            DiskFullCase{"index full first", 16, 120000}),
-                         [](const auto& info) {
-                           return std::string(info.param.recordLength == 512 ? "DataFirst"
-                                                                             : "IndexFirst");
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param.recordLength == 512 ? "DataFirst"
+                                                                                 : "IndexFirst");
                          });
 
 }  // namespace
