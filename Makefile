@@ -2,6 +2,8 @@
 # make test  — install what is missing, build, run every test (plain and sanitized)
 #              and a short libFuzzer run of every fuzz harness
 # make fuzz  — longer libFuzzer runs: make fuzz [FUZZ_SECONDS=60] [FUZZ=harness]
+# make bench — build the benchmarks in build-bench/ (installs the engines they compare with)
+# make bench-peers — RA-ZODO beside nano, vim and JOE on a pseudo-terminal
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -9,7 +11,7 @@ ASAN_BUILD ?= build-asan
 # checkouts cheap.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: run test deps build build-asan test-plain test-asan test-fuzz bench fuzz clean
+.PHONY: run test deps build build-asan test-plain test-asan test-fuzz bench bench-peers fuzz clean
 
 deps:
 	@./scripts/install-deps
@@ -38,9 +40,17 @@ test-asan: build-asan
 
 test: test-plain test-asan test-fuzz
 
-bench: deps
+bench:
+	@./scripts/install-deps bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAZODO_BENCH=ON -DRAZODO_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j$(JOBS)
+
+# RA-ZODO beside nano, vim and JOE in the same pseudo-terminal session: first
+# screen, bytes per key, peak memory (README, "Tests and benchmarks").
+ROUNDS ?= 10
+bench-peers: build
+	@./scripts/install-deps peers
+	@python3 bench/peers/peers.py $(BUILD)/ra-zodo --rounds $(ROUNDS)
 
 # The harnesses in fuzz/ as libFuzzer programs (clang with its runtime,
 # packages clang and libclang-rt-dev), each run for FUZZ_SECONDS over its

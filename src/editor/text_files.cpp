@@ -560,14 +560,22 @@ std::string RecoveryCopyName(const std::string& document, int number) {
   return DropExtension(document) + ext;
 }
 
+// Every number's copy as it is spelt on disk ("" where there is none), found
+// with one look at the directory: a start-up in a directory of many files
+// must not search it for each of the 99 numbers.
+std::vector<std::string> RecoveryCopyNames(const std::string& document) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= kRecoveryCopies; ++i)
+    names.push_back(platform::FileNamePart(RecoveryCopyName(document, i)));
+  return platform::FindInDirectory(platform::DirectoryPart(document), names);
+}
+
 }  // namespace
 
 std::vector<std::string> RecoveryFiles(const std::string& document) {
   std::vector<std::string> found;
-  for (int i = 1; i <= kRecoveryCopies; ++i) {
-    std::string name = RecoveryCopyName(document, i);
-    if (platform::FileExists(name)) found.push_back(platform::ResolveName(name));
-  }
+  for (const std::string& name : RecoveryCopyNames(document))
+    if (!name.empty() && platform::FileExists(name)) found.push_back(name);
   return found;
 }
 
@@ -592,8 +600,9 @@ std::string WriteRecoveryFile(Editor& ed, const std::string& as) {
   // After the highest number in use, so that the newest copy has the
   // highest; when that is 99, the first free one.
   int start = 1;
+  const std::vector<std::string> taken = RecoveryCopyNames(document);
   for (int i = kRecoveryCopies; i >= 1; --i)
-    if (platform::PathExists(RecoveryCopyName(document, i))) {
+    if (!taken[std::size_t(i - 1)].empty()) {
       start = i % kRecoveryCopies + 1;
       break;
     }

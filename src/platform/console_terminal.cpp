@@ -237,6 +237,7 @@ class ConsoleTerminal : public Terminal {
     noCursorCapability_ = TermString("civis").empty();
     erasesWithColour_ = depth_ != ColourDepth::Mono && tigetflag(const_cast<char*>("bce")) > 0;
     const bool ansi = cup.rfind("\x1b[", 0) == 0 && cup.find("%p1%d;%p2%dH") != std::string::npos;
+    insertsAndDeletes_ = TermString("ich") == "\x1b[%p1%d@" && TermString("dch") == "\x1b[%p1%dP";
     direct_ = options.output == ConsoleOutput::Direct ||
               (options.output == ConsoleOutput::Automatic && ansi);
     refresh();  // ncurses enters the alternate screen and clears it
@@ -399,6 +400,16 @@ class ConsoleTerminal : public Terminal {
 
   void Bell() override { Send("\x07"); }
 
+  bool ScreenBlanked() override {
+#ifdef __linux__
+    if (!linuxConsole_) return false;
+    char arg = TIOCL_BLANKEDSCREEN;
+    return ::ioctl(outFd_, TIOCLINUX, &arg) > 0;  // the blanked console's number, or 0
+#else
+    return false;
+#endif
+  }
+
   Clock& GetClock() override { return clock_; }
 
   bool SetPalette(const std::array<std::array<uint8_t, 3>, 16>& rgb) override {
@@ -465,7 +476,10 @@ class ConsoleTerminal : public Terminal {
     const auto [scrollTop, scrollBottom] = Scroll(grid);
     for (int r = 0; r < grid.Rows(); ++r) {
       CellGrid::Damage d = grid.RowDamage(r);
-      if (r >= scrollTop && r <= scrollBottom) d = CellGrid::Damage{0, CellGrid::kColumns - 1};
+      if (r >= scrollTop && r <= scrollBottom)
+        d = CellGrid::Damage{0, CellGrid::kColumns - 1};
+      else if (d.first <= d.last)
+        ShiftRow(grid, r, d);
       for (int c = d.first; c <= d.last; ++c) {
         const int i = r * CellGrid::kColumns + c;
         const Cell cell = grid.Get(i);
@@ -507,6 +521,54 @@ class ConsoleTerminal : public Terminal {
     }
     Send(out_);
   }
+
+  // Typing in insert mode moves the rest of a row right, deleting moves it
+  // left. Where the terminal inserts and deletes characters, it moves the
+  // cells itself and only the cells that came new are sent: when that is
+  // cheaper, the row's cells from the first change are moved and the damage
+  // widened to the row's end (the cells moved in at its end are unknown).
+  void ShiftRow(const CellGrid& grid, int r, CellGrid::Damage& d) {
+    if (!insertsAndDeletes_ || columns_ != CellGrid::kColumns) return;
+    constexpr int kLast = CellGrid::kColumns - 1;
+    const Cell* now = grid.Data() + r * CellGrid::kColumns;
+    Shown* shown = shown_.data() + r * CellGrid::kColumns;
+    int first = d.first;
+    while (first <= d.last && shown[first].Is(now[first])) ++first;
+    if (first > d.last) return;
+    // Cells to send: as the row stands, and after a move by `shift` (right
+    // when positive); the cells a move brings in count as sent.
+    auto toSend = [&](int shift) {
+      int n = std::abs(shift);
+      for (int c = first; c <= kLast; ++c) {
+        const int from = c - shift;
+        if (from < first || from > kLast) continue;
+        n += !shown[from].Is(now[c]);
+      }
+      return n;
+    };
+    const int asItStands = toSend(0);
+    if (asItStands <= kMinShiftGain) return;
+    int best = 0, bestCost = asItStands - kMinShiftGain;
+    for (int k = 1; k <= kMaxShift; ++k)
+      for (int shift : {k, -k})
+        if (const int cost = toSend(shift); cost < bestCost) bestCost = cost, best = shift;
+    if (best == 0) return;
+    MoveTo(r, first);
+    const int n = std::abs(best);
+    AppendCsi(out_, n, best > 0 ? '@' : 'P');
+    if (best > 0) {
+      std::copy_backward(shown + first, shown + kLast + 1 - n, shown + kLast + 1);
+      std::fill(shown + first, shown + first + n, Shown{});
+    } else {
+      std::copy(shown + first + n, shown + kLast + 1, shown + first);
+      std::fill(shown + kLast + 1 - n, shown + kLast + 1, Shown{});
+    }
+    d.first = int16_t(first);
+    d.last = int16_t(kLast);
+  }
+  // A move costs its sequence: it must save more cells than that.
+  static constexpr int kMinShiftGain = 4;
+  static constexpr int kMaxShift = 16;
 
   bool RowShows(const CellGrid& grid, int newRow, int oldRow) const {
     const Cell* now = grid.Data() + newRow * CellGrid::kColumns;
@@ -805,7 +867,8 @@ class ConsoleTerminal : public Terminal {
   SCREEN* screen_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
   bool direct_ = true;
-  bool erasesWithColour_ = false;  // erased cells take the background colour (bce)
+  bool erasesWithColour_ = false;   // erased cells take the background colour (bce)
+  bool insertsAndDeletes_ = false;  // ANSI insert and delete character (ich, dch)
   bool linuxConsole_ = false;
   bool usable_ = true;
   bool noCursorCapability_ = false;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -44,9 +46,12 @@ std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::
   if (!d) return matches;
   const std::string wanted = NameFromNative(component);
   while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (SameIgnoringCase(NameFromNative(n), wanted)) matches.push_back(n);
+    std::string_view n = e->d_name;
+    // Upper and lower case of a letter are as long in UTF-8, and the other
+    // characters match only themselves: a name of another length never
+    // matches, and most of a large directory is passed over unconverted.
+    if (n.size() != component.size() || n == "." || n == "..") continue;
+    if (SameIgnoringCase(NameFromNative(n), wanted)) matches.emplace_back(n);
   }
   ::closedir(d);
   std::sort(matches.begin(), matches.end());
@@ -173,6 +178,51 @@ std::vector<std::string> OtherSpellings(std::string_view name) {
     if (path != resolved && IsRegularFile(path)) others.push_back(path);
   }
   return others;
+}
+
+std::vector<std::string> FindInDirectory(std::string_view directory,
+                                         const std::vector<std::string>& names) {
+  std::string dir = directory.empty() ? std::string() : ResolveName(directory);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  // Upper-cased name -> the indexes asking for it.
+  std::unordered_map<std::string, std::vector<std::size_t>> wanted;
+  // The lengths on disk a match can have (see MatchesIgnoringCase); a name
+  // holding escapes may match names of other lengths and turns this off.
+  std::bitset<256> lengths;
+  bool anyLength = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    wanted[UpperCaseGerman(names[i])].push_back(i);
+    const std::size_t length = NameToNative(names[i]).size();
+    if (length < lengths.size() && names[i].find(kNameEscape) == std::string::npos)
+      lengths.set(length);
+    else
+      anyLength = true;
+  }
+  std::vector<std::string> found(names.size()), foundNative(names.size());
+  const std::string nativeDir = NameToNative(dir);
+  DIR* d = ::opendir(nativeDir.empty() ? "." : nativeDir.c_str());
+  if (!d) return found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view native = e->d_name;
+    if ((!anyLength && (native.size() >= lengths.size() || !lengths.test(native.size()))) ||
+        native == "." || native == "..")
+      continue;
+    const std::string name = NameFromNative(native);
+    const auto it = wanted.find(UpperCaseGerman(name));
+    if (it == wanted.end()) continue;
+    for (std::size_t i : it->second) {
+      const bool haveExact = !found[i].empty() && found[i] == names[i];
+      if (haveExact) continue;
+      if (name == names[i] || found[i].empty() || native < foundNative[i]) {
+        found[i] = name;
+        foundNative[i] = native;
+      }
+    }
+  }
+  ::closedir(d);
+  for (std::string& f : found)
+    if (!f.empty()) f = dir + f;
+  return found;
 }
 
 uint64_t FileSize(std::string_view name) {

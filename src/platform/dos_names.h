@@ -46,6 +46,13 @@ std::string BackupName(std::string_view name);
 // files): DOS had one backup "BRIEF.BAK", so "brief.bak" beside it is an
 // older backup too.
 std::vector<std::string> OtherSpellings(std::string_view name);
+// For each of `names` (without directories) the name in `directory` as
+// ResolveName finds it (the exact spelling when it exists, else the first
+// case-insensitive match in byte order), "" when there is none: one scan of
+// the directory however many names are asked for, so that looking for many
+// names costs the same in a directory of 20 000 files as one lookup.
+std::vector<std::string> FindInDirectory(std::string_view directory,
+                                         const std::vector<std::string>& names);
 uint64_t FileSize(std::string_view name);
 
 // Current directory as a program name (CP437), without a trailing "/"

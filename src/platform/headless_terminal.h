@@ -28,6 +28,8 @@ class HeadlessTerminal : public Terminal {
   std::optional<InputEvent> NextEvent() override;
   void Bell() override { ++bells_; }
   Clock& GetClock() override { return clock_; }
+  bool ScreenBlanked() override { return blanked; }
+  bool blanked = false;  // as a console whose screen its saver blanked
 
   // Script.
   void PushEvent(InputEvent e, int delayMs = 0);

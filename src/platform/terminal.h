@@ -105,6 +105,9 @@ class Terminal {
 
   virtual void Bell() = 0;
   virtual Clock& GetClock() = 0;
+  // The screen is blanked by its own saver (the Linux console's blanking):
+  // nothing drawn now would be seen, and the clock need not be sent.
+  virtual bool ScreenBlanked() { return false; }
 
   // Soft colours: colour c (1..14) shown as r,g,b (0..63 each). False when the
   // terminal cannot change its palette.

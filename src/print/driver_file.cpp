@@ -99,8 +99,10 @@ bool SaveDriver(Printing& p, std::string_view name) {
 }
 
 void LoadConfiguredDriver(Printing& p, const std::string& name) {
-  if (!LoadDriver(p, name) && !name.empty())
-    p.ui.dialogs.messageBox.Tell("Druckerdatei nicht gefunden!");
+  // No driver set: nothing to look for (a search for ".PRN" would read the
+  // whole directory).
+  if (name.empty()) return;
+  if (!LoadDriver(p, name)) p.ui.dialogs.messageBox.Tell("Druckerdatei nicht gefunden!");
 }
 
 void ShowHintLine(ui::Ui& ui, std::string_view text, std::string_view keyHint) {

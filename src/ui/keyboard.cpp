@@ -286,7 +286,10 @@ void Keyboard::RemoveClock() {
 }
 
 void Keyboard::DrawClock() {
-  if (clockInstalled_) screen_.WriteAttrAt(73, 1, kClockAttribute, TimeText());
+  // Behind the terminal's own screen saver nothing is sent for it; the first
+  // wait after a key shows the time again.
+  if (clockInstalled_ && !terminal_.ScreenBlanked())
+    screen_.WriteAttrAt(73, 1, kClockAttribute, TimeText());
 }
 
 // --- Screen saver ---------------------------------------------------------

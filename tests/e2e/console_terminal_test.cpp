@@ -276,6 +276,41 @@ TEST_P(EveryTerminal, OnlyChangedCellsAreSent) {
   EXPECT_EQ(Differences(rig.vt, g, GetParam().depth), "");
 }
 
+TEST_P(EveryTerminal, TypingAndDeletingInsideARowKeepTheTerminalInStep) {
+  Rig rig(GetParam());
+  CellGrid g;
+  std::mt19937 rnd(815);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  for (int i = 0; i < 2000; ++i) g.Set(i, Cell{uint8_t('a' + i * 7 % 26), 0x17});
+  g.cursorShape = CursorShape::Underline;
+  rig.Present(g);
+  // Insert mode: the rest of the row moves right (its end falls off) or left
+  // (blanks come in), by one or by a word, in the row's colour or another.
+  for (int step = 0; step < 60; ++step) {
+    const int row = pick(0, 24), at = pick(0, 78), n = pick(0, 3) ? 1 : pick(2, 12);
+    const uint8_t attr = pick(0, 3) ? 0x17 : 0x4E;
+    const std::vector<Cell> line(g.Data() + row * 80, g.Data() + row * 80 + 80);
+    for (int c = at; c < 80; ++c) {
+      const int from = step % 2 ? c + n : c - n;
+      const Cell moved = from < 0 || from >= 80 ? Cell{' ', 0x17} : line[std::size_t(from)];
+      g.Set(row * 80 + c, step % 2 || c >= at + n ? moved : Cell{uint8_t('A' + pick(0, 25)), attr});
+    }
+    g.cursorRow = row;
+    g.cursorColumn = std::min(79, at + n);
+    rig.Present(g);
+    SCOPED_TRACE("step " + std::to_string(step));
+    ASSERT_EQ(Differences(rig.vt, g, GetParam().depth), "");
+    ASSERT_EQ(CursorDifference(rig.vt, g), "");
+  }
+  if (GetParam().output != ConsoleOutput::Direct || std::string(GetParam().term) == "vt100") return;
+  // A character typed at the start of a full row: the terminal moves the row.
+  std::vector<Cell> line(g.Data() + 5 * 80, g.Data() + 6 * 80);
+  g.Set(5 * 80, Cell{'Q', 0x17});
+  for (int c = 1; c < 80; ++c) g.Set(5 * 80 + c, line[std::size_t(c - 1)]);
+  EXPECT_LT(rig.Present(g), 20u) << rig.sent;
+  EXPECT_EQ(Differences(rig.vt, g, GetParam().depth), "");
+}
+
 const Terminal kSetups[] = {
     {"xterm-256color", ConsoleOutput::Direct, Depth::Sixteen},
     {"xterm-256color", ConsoleOutput::Ncurses, Depth::Sixteen},

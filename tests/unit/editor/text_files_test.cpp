@@ -176,6 +176,24 @@ TEST(TextFiles, RecoveryFilesNeverOverwriteAnything) {
   EXPECT_EQ(editor::RecoveryFiles(f.ed.state.documentName).size(), 2u);
 }
 
+TEST(TextFiles, RecoveryFilesAreFoundInAnyCase) {
+  test::EditorFixture f;
+  f.SetText({"ungesichert" + M});
+  f.ed.state.documentName = platform::CurrentDirectory() + "/BRIEF.TXT";
+  f.dir.Write("brief.r03", "drei\r\n");
+  f.dir.Write("Brief.R10", "zehn\r\n");
+  f.dir.Write("BRIEF.R99", "neunundneunzig\r\n");
+  f.dir.Write("BRIEF.R100", "kein Name einer Kopie\r\n");
+  f.dir.Write("NOTIZ.R01", "eine andere Datei\r\n");
+  std::filesystem::create_directory("BRIEF.R05");  // no file: no copy, but the number is taken
+  std::vector<std::string> names;
+  for (const std::string& name : editor::RecoveryFiles(f.ed.state.documentName))
+    names.push_back(platform::FileNamePart(name));
+  EXPECT_EQ(names, (std::vector<std::string>{"brief.r03", "Brief.R10", "BRIEF.R99"}));
+  // After the highest number taken, 99: the first free one.
+  EXPECT_EQ(platform::FileNamePart(editor::WriteRecoveryFile(f.ed)), "BRIEF.R01");
+}
+
 TEST(TextFiles, AFormerMemoryShortageDoesNotCutTheNextLoadShort) {
   // "Textspeicher voll!" was shown earlier and no line has been stored since;
   // the next text (or block) begins with an empty line.

@@ -56,6 +56,32 @@ class DosNamesTest : public ::testing::Test {
   std::string cwd_;
 };
 
+TEST_F(DosNamesTest, ManyNamesAreFoundInOneLookAsEachOnItsOwn) {
+  const std::vector<std::string> names = {"brief.txt", "NOTIZ.TXT",     "a.txt",
+                                          "A.TXT",     "a.TXT",         "neu.txt",
+                                          "BRIEFE",    "brüder.txt"_cp, "brief.txt"};
+  const std::vector<std::string> inDirectory = {"BRIEF.TXT", "Notiz.txt",     "a.txt",
+                                                "A.TXT",     "A.TXT",         "",
+                                                "Briefe",    "BRÜDER.TXT"_cp, "BRIEF.TXT"};
+  // The directory as given, and as the names found begin.
+  const std::pair<std::string, std::string> directories[] = {
+      {"", ""}, {cwd_ + "/", cwd_ + "/"}, {"../mixeddir/", "../MixedDir/"}};
+  for (const auto& [directory, prefix] : directories) {
+    SCOPED_TRACE(directory);
+    const std::vector<std::string> found = FindInDirectory(directory, names);
+    ASSERT_EQ(found.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (inDirectory[i].empty()) {
+        EXPECT_EQ(found[i], "") << names[i];
+        continue;
+      }
+      EXPECT_EQ(found[i], prefix + inDirectory[i]) << names[i];
+      EXPECT_EQ(found[i], ResolveName(directory + names[i]));
+    }
+  }
+  EXPECT_EQ(FindInDirectory("fehlt/", {"BRIEF.TXT"}), std::vector<std::string>{""});
+}
+
 TEST_F(DosNamesTest, NamesAreFoundExactlyFirstThenIgnoringCase) {
   const struct {
     std::string given, found;

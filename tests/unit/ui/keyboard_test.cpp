@@ -362,6 +362,20 @@ TEST_F(KeyboardTest, TheClockTicksInVirtualTime) {
   EXPECT_EQ(s.Text(73, 1, 8), "00:00:00");
 }
 
+TEST_F(KeyboardTest, TheClockStandsStillWhileTheTerminalsScreenIsBlanked) {
+  t.Virtual().SetNow({2026, 1, 2, 9, 5, 7, 0});
+  k.InstallClock();
+  t.blanked = true;
+  t.PushIdle(2500);
+  t.PushAction([&] { t.blanked = false; });
+  t.PushKey('a', true);
+  EXPECT_EQ(k.GetKey(), 'a');
+  EXPECT_EQ(s.Text(73, 1, 8), "09:05:07");
+  t.PushKey('b', true, 10);
+  EXPECT_EQ(k.GetKey(), 'b');
+  EXPECT_EQ(s.Text(73, 1, 8), "09:05:09");
+}
+
 TEST_F(KeyboardTest, TheSaverTakesTheClockAwayAndPutsItBack) {
   k.InstallClock();
   h.RecordFrames();
