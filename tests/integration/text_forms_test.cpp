@@ -34,9 +34,9 @@ TEST(TextForms, ALinuxTextIsLoadedChangedAndSavedInItsOwnForm) {
         << p.Screen();
   });
   p.Keys({k::kEnter});
-  p.Then([] {});  // the notice takes no keys typed ahead
+  p.Then([] {});                              // the notice takes no keys typed ahead
   p.Keys({k::Ctrl('Y'), k::AltLetter('X')});  // the first line deleted, quit
-  p.Type("j");                                 // "wurde verändert! Speichern?"
+  p.Type("j");                                // "wurde verändert! Speichern?"
   p.Then([&] {
     EXPECT_TRUE(p.ScreenShows("LINUX.TXT enthält ein Zeichen, das der Zeichensatz nicht kennt;"))
         << p.Screen();
