@@ -43,10 +43,13 @@ TEST(TerminalKeys, EachTerminalsKeysActInTheEditor) {
     s.Send("abc");
     ASSERT_TRUE(s.WaitFor([&] { return s.Row(3).find("abc") != std::string::npos; })) << s.Dump();
     s.Send(c.keys);
-    if (c.line)
+    if (c.line) {
       EXPECT_TRUE(s.WaitFor([&] { return s.Row(3) == std::string("         ") + c.line; }))
           << s.Dump();
-    if (c.shows) EXPECT_TRUE(s.WaitForText(c.shows)) << s.Dump();
+    }
+    if (c.shows) {
+      EXPECT_TRUE(s.WaitForText(c.shows)) << s.Dump();
+    }
     s.Signal(SIGTERM);
     EXPECT_TRUE(s.WaitForExit().ended);
   }
