@@ -99,6 +99,7 @@ int MessageBox::Width() const {
 void MessageBox::WaitForOk() {
   // The OK button wears the colours of a highlighted button.
   ui_.screen.WriteAt((2 * left + Width()) / 2 - 1, bottom - 1, 15, 0, " OK ");
+  if (ui_.answerMessage && ui_.answerMessage(*this)) return;
   ui_.keyboard.WaitForKeyOrClick();
   ui_.keyboard.FlushKeyboard();
 }

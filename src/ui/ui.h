@@ -1,6 +1,8 @@
 #pragma once
 // The text-mode interface of one run: the screen with its windows, the
 // keyboard, the colour settings and the shared dialog objects.
+#include <functional>
+
 #include "platform/files.h"
 #include "platform/memory_budget.h"
 #include "platform/terminal.h"
@@ -44,6 +46,10 @@ struct Ui {
   PickerState pickers;
   // Every file the interface reads or writes goes through it.
   platform::Files* files = &platform::SystemFiles();
+  // A stand-in for the user at every message box (the tests' recorder of
+  // what the user is told): called once the box and its " OK " are on the
+  // screen; true answers the box, which then waits for no key.
+  std::function<bool(const MessageBox&)> answerMessage;
   Screen screen;
   Keyboard keyboard;
   Colours colours;

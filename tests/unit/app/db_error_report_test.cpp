@@ -8,6 +8,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/program_exit.h"
 #include "support/headless.h"
+#include "support/message_boxes.h"
 #include "unit/db/db_test_support.h"
 
 namespace {
@@ -82,15 +83,21 @@ TEST_F(ErrorReportTest, ExplainingBoxes) {
         "sich bitte, daß genügend FILES in der Datei CONFIG.SYS angegben sind",
         "und erhöhen Sie diesen Wert ggf.!"}},
   };
+  const std::string before = Screen();
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
     db::RecordFile f(db);
     db.dbStatus = int16_t(c.code);
-    EXPECT_THROW(db::CheckDbStatus(db, f, 0), platform::InputExhausted) << c.code;
-    const std::string screen = Screen();
-    EXPECT_EQ(h.ui.screen.OpenWindows(), 2);  // the box over the window "TA E!"
-    for (const char* line : c.lines) EXPECT_NE(screen.find(line), std::string::npos) << line;
-    EXPECT_NE(screen.find(" OK "), std::string::npos);
-    while (h.ui.screen.OpenWindows() > 0) h.ui.screen.CloseWindow();
+    test::MessageBoxes told(h.ui);
+    told.whileShown = [&](const ui::MessageBox&) {
+      const std::string screen = Screen();
+      EXPECT_EQ(h.ui.screen.OpenWindows(), 2);  // the box over the window "TA E!"
+      for (const char* line : c.lines) EXPECT_NE(screen.find(line), std::string::npos) << line;
+    };
+    h.terminal.PushKey('x');  // for the window after the box
+    ExpectProgramEnd([&] { db::CheckDbStatus(db, f, 0); });
+    EXPECT_EQ(told.Texts().size(), 1u);
+    EXPECT_EQ(Screen(), before);
   }
 }
 

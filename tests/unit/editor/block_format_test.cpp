@@ -5,11 +5,11 @@
 #include "editor/blocks.h"
 #include "editor/formatting.h"
 #include "support/editor_fixture.h"
+#include "support/message_boxes.h"
 
 namespace {
 
 using editor::BlockCommand;
-using platform::InputExhausted;
 using Document = test::EditorFixture;
 
 // The words of the lines in order, the paragraph marks left out.
@@ -53,10 +53,11 @@ TEST(FormatBlock, TwoParagraphsBecomeOneJustifiedParagraph) {
 
 TEST(FormatBlock, NoWorkLineWithoutMemory) {
   Document d({"eins", "zwei"}, 70000);
+  test::MessageBoxes told(d.hui.ui);
   ASSERT_LE(d.hui.budget.FreeBytes(), 30141u);
   d.Block(1, 1, 2, 140);
-  EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
-  EXPECT_TRUE(d.Shows("Keine Blockformatierung möglich!"));
+  BlockCommand(d.ed, 'F');
+  EXPECT_EQ(told.Texts(), std::vector<std::string>{"Keine Blockformatierung möglich!"});
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{"eins", "zwei"}));
 }
 
@@ -67,30 +68,40 @@ TEST(FormatBlock, NeverWritesBeyondItsWorkLines) {
   for (int i = 0; i < 14; ++i) full += "abcdefghi ";
   std::vector<std::string> text(86, editor::TrimRightBlanks(full));
   Document d(text);
+  test::MessageBoxes told(d.hui.ui);
+  // The "Bitte warten" window is gone when the box comes up, and the box
+  // goes with its answer.
+  told.whileShown = [&](const ui::MessageBox&) { EXPECT_EQ(d.hui.ui.screen.OpenWindows(), 1); };
   d.Block(1, 1, 86, 140);
-  EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
-  EXPECT_TRUE(d.Shows("Der von Ihnen gewählte Block zur Formatierung ist zu groß !"));
+  BlockCommand(d.ed, 'F');
+  EXPECT_EQ(told.Texts(), std::vector<std::string>{
+                              "Der von Ihnen gewählte Block zur Formatierung ist zu groß ! | "
+                              "Der Block darf z.Z. nicht länger als  75 sein!"});
   EXPECT_EQ(d.Lines(), text);
-  EXPECT_EQ(d.hui.ui.screen.OpenWindows(), 1);  // the "Bitte warten" window is gone, the box is up
+  EXPECT_EQ(d.hui.ui.screen.OpenWindows(), 0);
 }
 
 TEST(FormatBlock, GrowingPastLine9999IsRefused) {
   const std::string wide = std::string(9, ' ') +
                            "eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf "
                            "dreizehn vierzehn fünfzehn sechzehn siebzehn achtzehn";
+  const std::vector<std::string> tooLong = {"Der Text darf nicht länger als 9999 Zeilen werden!"};
   Document d({wide, wide});
+  test::MessageBoxes told(d.hui.ui);
   d.ed.store.Put(9999, "Ende");
   d.Block(1, 1, 2, 140);
-  EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
-  EXPECT_TRUE(d.Shows("Der Text darf nicht länger als 9999 Zeilen werden!"));
+  BlockCommand(d.ed, 'F');
+  EXPECT_EQ(told.Texts(), tooLong);
   EXPECT_EQ(d.Line(1), test::Utf(test::Cp(wide)));
   EXPECT_EQ(d.Line(9999), "Ende");
 
   Document tail;
+  test::MessageBoxes tailTold(tail.hui.ui);
   tail.ed.store.Put(9998, test::Cp(wide));
   tail.ed.store.Put(9999, test::Cp(wide));
   tail.Block(9998, 1, 9999, 140);
-  EXPECT_THROW(BlockCommand(tail.ed, 'F'), InputExhausted);
+  BlockCommand(tail.ed, 'F');
+  EXPECT_EQ(tailTold.Texts(), tooLong);
   EXPECT_EQ(tail.Line(9999), test::Utf(test::Cp(wide)));
 }
 

@@ -5,6 +5,7 @@
 #include "editor/editor_keys.h"
 #include "editor/line_store.h"
 #include "support/editor_fixture.h"
+#include "support/message_boxes.h"
 #include "ui/keys.h"
 
 namespace {
@@ -46,14 +47,16 @@ TEST(BlockCommands, WithoutBlockSayNoBlockAndChangeNothing) {
   for (char letter : {'A', 'C', 'V', 'Y', 'P', 'F'}) {
     SCOPED_TRACE(letter);
     Document d({"abc", "def"});
+    test::MessageBoxes told(d.hui.ui);
     d.Cursor(2, 1);
-    EXPECT_THROW(BlockCommand(d.ed, letter), InputExhausted);
-    EXPECT_TRUE(d.Shows(kNoBlock));
+    BlockCommand(d.ed, letter);
+    EXPECT_EQ(told.Texts(), std::vector<std::string>{kNoBlock});
     EXPECT_EQ(d.Lines(), (std::vector<std::string>{"abc", "def"}));
   }
   Document d({"abc"});
-  EXPECT_THROW(editor::FrameBlock(d.ed), InputExhausted);
-  EXPECT_TRUE(d.Shows(kNoBlock));
+  test::MessageBoxes told(d.hui.ui);
+  editor::FrameBlock(d.ed);
+  EXPECT_EQ(told.Texts(), std::vector<std::string>{kNoBlock});
 }
 
 TEST(BlockCommands, DeleteLineBlockRemovesLinesColumnBlockBlanks) {
@@ -85,9 +88,10 @@ TEST(BlockCommands, FillWritesEveryCellOfTheBlock) {
 
 TEST(BlockCommands, PrintBlockRunsThePrintingEntry) {
   Document d({"abc"});
+  test::MessageBoxes told(d.hui.ui);
   d.Block(1, 1, 1, 140);
-  EXPECT_THROW(BlockCommand(d.ed, 'P'), InputExhausted);
-  EXPECT_TRUE(d.Shows("In dieser Version noch nicht vorhanden!"));
+  BlockCommand(d.ed, 'P');
+  EXPECT_EQ(told.Texts(), std::vector<std::string>{"In dieser Version noch nicht vorhanden!"});
 
   Document p({"abc"});
   p.Block(1, 1, 1, 140);
@@ -149,16 +153,20 @@ TEST(LineBlocks, MoveUpFollowsTheSpecimenOfTenToTwelve) {
 TEST(LineBlocks, CopyInsideTheBlockIsRefusedMoveDoesNothing) {
   for (int cursor : {3, 4}) {
     Document copy(Numbered(6));
+    test::MessageBoxes copyTold(copy.hui.ui);
     copy.Block(3, 1, 4, 140);
     copy.Cursor(cursor, 7);
-    EXPECT_THROW(BlockCommand(copy.ed, 'C'), InputExhausted);
-    EXPECT_TRUE(copy.Shows("Block kann nicht in sich selbst kopiert werden!"));
+    BlockCommand(copy.ed, 'C');
+    EXPECT_EQ(copyTold.Texts(),
+              std::vector<std::string>{"Block kann nicht in sich selbst kopiert werden!"});
     EXPECT_EQ(copy.Lines(), Numbered(6));
 
     Document move(Numbered(6));
+    test::MessageBoxes moveTold(move.hui.ui);
     move.Block(3, 1, 4, 140);
     move.Cursor(cursor, 7);
-    BlockCommand(move.ed, 'V');  // no message: it would throw here
+    BlockCommand(move.ed, 'V');
+    EXPECT_TRUE(moveTold.Texts().empty());
     EXPECT_EQ(move.Lines(), Numbered(6));
     EXPECT_EQ(move.BlockCorners(), (std::vector<int>{3, 1, 4, 140}));
     EXPECT_EQ(move.ed.state.cursorColumn, 7);
@@ -167,21 +175,25 @@ TEST(LineBlocks, CopyInsideTheBlockIsRefusedMoveDoesNothing) {
 
 TEST(LineBlocks, CopyPastLine9999IsRefusedBeforeAnythingChanges) {
   // Text down to line 9998: three more lines would push it past 9999.
+  const std::vector<std::string> tooLong = {"Der Text darf nicht länger als 9999 Zeilen werden!"};
   Document full(Numbered(3));
+  test::MessageBoxes told(full.hui.ui);
   full.ed.store.Put(9998, "end");
   full.Block(1, 1, 3, 140);
   full.Cursor(5, 4);
-  EXPECT_THROW(BlockCommand(full.ed, 'C'), InputExhausted);
-  EXPECT_TRUE(full.Shows("Der Text darf nicht länger als 9999 Zeilen werden!"));
+  BlockCommand(full.ed, 'C');
+  EXPECT_EQ(told.Texts(), tooLong);
   EXPECT_EQ(full.ed.store.Stored(9998), "end");
   EXPECT_TRUE(full.ed.store.IsBlank(5));
   EXPECT_EQ(full.ed.state.cursorColumn, 4);
 
   // The copy's own last line would lie beyond 9999.
   Document tail(Numbered(3));
+  test::MessageBoxes tailTold(tail.hui.ui);
   tail.Block(1, 1, 3, 140);
   tail.Cursor(9998, 4);
-  EXPECT_THROW(BlockCommand(tail.ed, 'C'), InputExhausted);
+  BlockCommand(tail.ed, 'C');
+  EXPECT_EQ(tailTold.Texts(), tooLong);
   EXPECT_TRUE(tail.ed.store.IsBlank(9998));
   EXPECT_EQ(tail.ed.store.LastNonEmpty(), 3);
 }

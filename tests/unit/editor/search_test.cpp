@@ -4,11 +4,11 @@
 
 #include "editor/editor_keys.h"
 #include "support/editor_fixture.h"
+#include "support/message_boxes.h"
 #include "ui/keys.h"
 
 namespace {
 
-using platform::InputExhausted;
 using test::Cp;
 using Document = test::EditorFixture;
 namespace k = ui::key;
@@ -172,8 +172,10 @@ TEST(Replace, LineThatWouldPassColumn140KeepsItsWordAndIsReported) {
   d.ed.search.replaceWord = "a";
   d.ed.search.replacement = "aaa";
   d.ed.search.replaceOptions = "N";
-  EXPECT_THROW(editor::ReplaceWords(d.ed), InputExhausted);
-  EXPECT_TRUE(d.Shows("2 Stellen nicht ersetzt."));
+  test::MessageBoxes told(d.hui.ui);
+  editor::ReplaceWords(d.ed);
+  EXPECT_TRUE(told.Told("2 Stellen nicht ersetzt."));
+  EXPECT_EQ(told.Texts().size(), 1u);
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{full, "aaa", full + "¶"}));
 }
 
@@ -185,9 +187,11 @@ TEST(Replace, TooLongWhenAskedClicksAndGoesOn) {
   d.ed.search.replacement = "aaa";
   d.hui.terminal.PushKey('J', true);
   d.hui.terminal.PushKey('J', true);
-  EXPECT_THROW(editor::ReplaceWords(d.ed), InputExhausted);  // the report at the end waits
+  test::MessageBoxes told(d.hui.ui);
+  editor::ReplaceWords(d.ed);  // the report at the end is answered
   EXPECT_EQ(d.hui.terminal.Bells(), 1);
-  EXPECT_TRUE(d.Shows("1 Stelle nicht ersetzt."));
+  EXPECT_TRUE(told.Told("1 Stelle nicht ersetzt."));
+  EXPECT_EQ(told.Texts().size(), 1u);
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{full, "aaa"}));
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/cp437.h"
 #include "support/headless.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -188,6 +192,40 @@ TEST(MessageBox, TellRestoresScreenAndCursor) {
   h.terminal.PushKey(' ', true);
   box.Tell("Nochmal");
   EXPECT_FALSE(s.CursorVisible());
+}
+
+// The tests' recorder stands in for the user: each box is kept with its shown
+// lines and answered once it is on the screen; no key is taken, and the
+// screen is as before. Without the recorder the boxes wait for a key again.
+TEST(MessageBox, AnAnswerStandsInForTheUser) {
+  test::HeadlessUi h;
+  auto& s = h.ui.screen;
+  s.WriteAt(1, 12, 7, 0, std::string(80, '.'));
+  h.terminal.PushKey('x', true);
+  {
+    test::MessageBoxes told(h.ui);
+    int shown = 0;
+    told.whileShown = [&](const ui::MessageBox& box) {
+      ++shown;
+      EXPECT_EQ(s.OpenWindows(), 1);
+      EXPECT_EQ(Cells(s, (2 * box.left + box.Width()) / 2 - 1, box.bottom - 1, 4), " OK ");
+    };
+    h.ui.dialogs.messageBox.Tell("Gespeichert");
+    ui::MessageBox box(h.ui);
+    box.Init(15, 1, 1, 1, true, false);
+    box.SetLine(0, "Eins");
+    box.SetLine(1, ";Zwei");
+    box.SetLine(2, "Drei");
+    box.Tell();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(told.Texts(), (std::vector<std::string>{"Gespeichert", "Eins | Drei"}));
+    EXPECT_TRUE(told.Told("Drei"));
+    EXPECT_FALSE(told.Told("Zwei"));
+  }
+  EXPECT_EQ(s.RowText(12), std::string(80, '.'));
+  EXPECT_EQ(s.OpenWindows(), 0);
+  EXPECT_EQ(h.ui.keyboard.GetKey(), 'x');
+  EXPECT_THROW(h.ui.dialogs.messageBox.Tell("Wieder"), InputExhausted);
 }
 
 TEST(MessageBox, TallScreenCentresVertically) {
