@@ -120,11 +120,16 @@ Seconds RunEngine(Engine& e, const Work& w) {
 // --- The card database ------------------------------------------------------
 
 Engine Ours(const std::string& dir) {
+  struct State {
+    explicit State(std::size_t limit) : budget(limit) {}
+    platform::MemoryBudget budget;
+    db::Database database{budget};
+    db::KeyedTable table{database};
+  };
   const char* limit = std::getenv(platform::MemoryBudget::kEnvironmentVariable);
-  auto budget =
-      std::make_shared<platform::MemoryBudget>(platform::MemoryBudget::ParseLimit(limit ? limit : ""));
-  auto database = std::make_shared<db::Database>(*budget);
-  auto table = std::make_shared<db::KeyedTable>(*database);
+  auto s = std::make_shared<State>(platform::MemoryBudget::ParseLimit(limit ? limit : ""));
+  auto database = std::shared_ptr<db::Database>(s, &s->database);
+  auto table = std::shared_ptr<db::KeyedTable>(s, &s->table);
   Engine e;
   e.name = "RA-ZODO";
   e.open = [=] {

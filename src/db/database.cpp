@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/error_texts.h"
+#include "db/key_index.h"
 #include "db/record_file.h"
 #include "platform/program_exit.h"
 
@@ -39,7 +40,13 @@ void AllocatePageCache(Database& db) {
     db.dbStatus = kNoCacheMemory;
     Report(db, "", 0);
   }
-  db.cache.Allocate();
+  db.cache.Allocate(db.budget);
+  db.cacheReclaimer =
+      db.budget.AddReclaimer([&db](std::size_t missing) { ReclaimPages(db, missing); }, true);
+}
+
+Database::~Database() {
+  if (cacheReclaimer) budget.RemoveReclaimer(cacheReclaimer);
 }
 
 void CheckDbStatus(Database& db, const RecordFile& file, int32_t record) {
