@@ -3,7 +3,10 @@
 // in key order reading every record, delete half, close — once with the keys
 // in random order and once in ascending order.
 //
-//   db_bench [N] [DIRECTORY] [ROUNDS]
+//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...]
+//
+// ENGINE: ours, sqlite, bdb, lmdb (all unless given; ours always runs, as the
+// ratios are taken to it).
 //
 // Fairness: the engines take turns within every round (the order rotates from
 // round to round) and each phase reports the median over the rounds. The
@@ -326,12 +329,14 @@ double Median(std::vector<double> v) {
 }
 
 // The engines' turns over the rounds, then the medians: one table.
-void RunOrder(const char* title, const Work& w, const std::string& root, int rounds) {
+void RunOrder(const char* title, const Work& w, const std::string& root, int rounds,
+              const std::set<std::string>& chosen) {
   std::vector<Seconds> times[kEngineCount];
   std::string names[kEngineCount];
   for (int round = 0; round < rounds; ++round) {
     for (int turn = 0; turn < kEngineCount; ++turn) {
       const int k = (round + turn) % kEngineCount;
+      if (k != 0 && !chosen.empty() && !chosen.count(kEngines[k].first)) continue;
       const std::string dir = root + "/" + kEngines[k].first;
       std::filesystem::remove_all(dir);
       std::filesystem::create_directories(dir);
@@ -344,6 +349,7 @@ void RunOrder(const char* title, const Work& w, const std::string& root, int rou
   double median[kEngineCount][kPhaseCount];
   for (int k = 0; k < kEngineCount; ++k)
     for (int p = 0; p < kPhaseCount; ++p) {
+      if (times[k].empty()) continue;
       std::vector<double> v;
       for (const Seconds& s : times[k]) v.push_back(s[p]);
       median[k][p] = Median(v);
@@ -359,6 +365,7 @@ void RunOrder(const char* title, const Work& w, const std::string& root, int rou
   // nothing but the timer's noise.
   constexpr double kShortest = 1e-3;
   for (int k = 0; k < kEngineCount; ++k) {
+    if (times[k].empty()) continue;
     std::printf("| %-11s |", names[k].c_str());
     for (int p = 0; p < kPhaseCount; ++p) {
       char ratio[32] = "";
@@ -380,6 +387,7 @@ int main(int argc, char** argv) {
   const std::size_t n = argc > 1 ? std::size_t(std::atol(argv[1])) : 100000;
   const std::string root = argc > 2 ? argv[2] : "db-bench-files";
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::set<std::string> chosen(argv + std::min(argc, 4), argv + argc);
   std::filesystem::remove_all(root);
 
   std::mt19937_64 rng(1989);
@@ -407,8 +415,8 @@ int main(int argc, char** argv) {
   std::printf("%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
               "syncs)\n",
               n, kRecord);
-  RunOrder("Keys in random order", random, root, rounds);
-  RunOrder("Keys in ascending order", ascending, root, rounds);
+  RunOrder("Keys in random order", random, root, rounds, chosen);
+  RunOrder("Keys in ascending order", ascending, root, rounds, chosen);
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -24,8 +24,13 @@ void PageCache::Allocate(platform::MemoryBudget& budget) {
 }
 
 int PageCache::Find(const KeyIndex* owner, int32_t record) const {
+  // A walk asks for the same leaf again and again.
+  if (lastFound_ >= 0 && At(lastFound_).owner == owner && At(lastFound_).record == record)
+    return lastFound_;
   auto it = where_.find({owner, record});
-  return it == where_.end() ? -1 : it->second;
+  if (it == where_.end()) return -1;
+  lastFound_ = it->second;
+  return lastFound_;
 }
 
 int PageCache::Victim() {

@@ -136,6 +136,7 @@ class PageCache {
   std::vector<int> bufferless_;
   std::unordered_map<Where, int, WhereHash> where_;
   int oldest_ = -1, newest_ = -1;
+  mutable int lastFound_ = -1;
   int buffers_ = 0;
   int pins_ = 0;
 };
