@@ -412,9 +412,10 @@ int main(int argc, char** argv) {
   ascending.lookupOrder = ascending.insertOrder;
   for (std::size_t i = 0; i < n; i += 2) ascending.deleteOrder.push_back(i);
 
-  std::printf("%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
-              "syncs)\n",
-              n, kRecord);
+  std::printf(
+      "%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
+      "syncs)\n",
+      n, kRecord);
   RunOrder("Keys in random order", random, root, rounds, chosen);
   RunOrder("Keys in ascending order", ascending, root, rounds, chosen);
   std::filesystem::remove_all(root);

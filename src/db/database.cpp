@@ -12,6 +12,7 @@ namespace {
 // The one way a failure ends the program (see database.h).
 [[noreturn]] void Report(Database& db, const std::string& fileName, int32_t record) {
   if (db.inErrorHook) throw platform::ProgramExit(db.failureExitCode);
+  db.failing = true;
   const int code = db.dbStatus;  // closing files in the hook sets it anew
   if (db.reportError) db.reportError(fileName, record);
   if (db.dbErrorHook) {
@@ -30,6 +31,7 @@ void StartDatabase(Database& db) {
   db.dbOk = true;
   db.dbErrorHook = nullptr;
   db.inErrorHook = false;
+  db.failing = false;
   AllocatePageCache(db);
 }
 

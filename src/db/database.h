@@ -60,6 +60,9 @@ struct Database {
 
   int16_t dbStatus = 0;
   bool dbOk = true;
+  // Set while a failure is being reported: pages are no longer written to
+  // make room in memory.
+  bool failing = false;
   // Set by the address card file: closes its files before the program ends.
   std::function<void()> dbErrorHook;
   bool inErrorHook = false;

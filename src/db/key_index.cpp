@@ -580,10 +580,10 @@ void RewindIndex(KeyIndex& x) {
 
 void ReclaimPages(Database& db, std::size_t missing) {
   PageCache& cache = db.cache;
-  // Between two operations (nothing pinned) every page on disk is as the
-  // tree needs it, and a changed page may be written early; within one only
-  // unchanged pages go.
-  const bool between = cache.Pins() == 0;
+  // Between two operations (nothing pinned) every page in the cache is as
+  // the tree needs it, and a changed page may be written early; within one,
+  // or while a failure is reported, only unchanged pages go.
+  const bool between = cache.Pins() == 0 && !db.failing;
   std::size_t given = 0;
   for (int s = cache.Oldest(); s >= 0 && given < missing && cache.Buffers() > kCacheSlots;) {
     const int next = cache.Newer(s);

@@ -25,10 +25,9 @@
 //
 // Pages are written late: a changed page stays in the shared cache until its
 // slot is needed, its buffer goes back to the memory budget or the index is
-// closed; the root reaches the header at close. Before an insert changes a page, the pages a split can need are
-// reserved on disk (ReserveRecords), so a full disk ends the program with
-// 101 while every page is still whole, and closing the files afterwards
-// needs no new disk space.
+// closed; the root reaches the header at close. Before an insert changes a page, the pages a split
+// can need are reserved on disk (ReserveRecords), so a full disk ends the program with 101 while
+// every page is still whole, and closing the files afterwards needs no new disk space.
 #include <array>
 #include <cstdint>
 #include <string>

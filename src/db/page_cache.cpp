@@ -11,7 +11,8 @@ constexpr std::size_t kKeepFree = 4;
 }  // namespace
 
 PageCache::~PageCache() {
-  if (budget_) budget_->ReleaseYielding(std::size_t(buffers_ - kCacheSlots) * kExtraSlotBytes);
+  if (budget_ && buffers_ > kCacheSlots)
+    budget_->ReleaseYielding(std::size_t(buffers_ - kCacheSlots) * kExtraSlotBytes);
 }
 
 void PageCache::Allocate(platform::MemoryBudget& budget) {

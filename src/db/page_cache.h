@@ -123,7 +123,8 @@ class PageCache {
   };
   struct WhereHash {
     std::size_t operator()(const Where& w) const {
-      return std::hash<const void*>()(w.owner) ^ (std::size_t(uint32_t(w.record)) * 0x9E3779B97F4A7C15ull);
+      return std::hash<const void*>()(w.owner) ^
+             (std::size_t(uint32_t(w.record)) * 0x9E3779B97F4A7C15ull);
     }
   };
 

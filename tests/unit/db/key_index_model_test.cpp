@@ -207,7 +207,7 @@ TEST_P(KeyIndexModelTest, FourLevelsUpAndDown) {
 INSTANTIATE_TEST_SUITE_P(Budgets, KeyIndexModelTest, ::testing::Values(16000, 400000),
                          [](const auto& testInfo) {
                            return testInfo.param == 16000 ? std::string("FirstPagesOnly")
-                                                      : std::string("Growing");
+                                                          : std::string("Growing");
                          });
 
 }  // namespace

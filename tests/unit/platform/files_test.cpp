@@ -186,7 +186,8 @@ TEST(RecordIo, AWriteThatFillsTheDiskLeavesNoPartialRecord) {
 TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
   test::TempDirectory dir;
   test::FaultyFiles unmapped;
-  for (platform::Files* files : {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
+  for (platform::Files* files :
+       {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
     platform::RecordIo io(*files);
     ASSERT_EQ(io.Create("R.DAT"), 0);
     constexpr std::size_t kLength = 1109;
