@@ -578,6 +578,17 @@ void RewindIndex(KeyIndex& x) {
   x.pathLength = 0;
 }
 
+int32_t FollowingDataRef(const KeyIndex& x) {
+  if (x.pathLength == 0) return 0;
+  const PathStep& last = x.path[std::size_t(x.pathLength - 1)];
+  const PageCache& cache = x.file.db->cache;
+  const int slot = cache.Find(&x, last.page);
+  if (slot < 0) return 0;
+  const Page& page = *cache.At(slot).page;
+  if (page.leftChild != 0 || last.item < 0 || last.item >= page.itemCount) return 0;
+  return page.items[std::size_t(last.item + 1)].dataRef;
+}
+
 void ReclaimPages(Database& db, std::size_t missing) {
   PageCache& cache = db.cache;
   // Between two operations (nothing pinned) every page in the cache is as

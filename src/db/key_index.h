@@ -77,6 +77,9 @@ bool PreviousEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool InsertEntry(KeyIndex& x, int32_t dataRef, std::string& key);
 bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 void RewindIndex(KeyIndex& x);
+// The data reference NextEntry will give when it stays on the same page of
+// the index (0 otherwise or when that page is not cached); reads nothing.
+int32_t FollowingDataRef(const KeyIndex& x);
 
 // Reserves on disk the pages an insert of `key` can need and refuses a
 // sixth level (1006). False when the key is present (nothing reserved).

@@ -115,7 +115,13 @@ bool FindRecord(KeyedTable& t, void* destination, std::string& key, bool exact) 
 bool NextRecord(KeyedTable& t, void* destination, std::string& key) {
   int32_t ref = 0;
   if (!NextEntry(t.index, ref, key)) return false;
-  return ReadFound(t, ref, destination);
+  ReadFound(t, ref, destination);
+  // A walk in key order reads the data file in no order: the next record
+  // is fetched while the caller works on this one.
+  const int32_t next = FollowingDataRef(t.index);
+  if (next >= 1 && next < t.data.recordCount)
+    t.data.file.Prefetch(uint64_t(next) * t.data.recordLength, t.data.recordLength);
+  return true;
 }
 
 bool PreviousRecord(KeyedTable& t, void* destination, std::string& key) {

@@ -93,6 +93,11 @@ std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& 
   return got;
 }
 
+void RecordIo::Prefetch(uint64_t offset, std::size_t n) const {
+  if (offset > size_ || n > size_ - offset || offset + n > mapLength_) return;
+  for (std::size_t i = 0; i < n; i += 64) __builtin_prefetch(map_ + offset + i);
+}
+
 bool RecordIo::MappedTo(uint64_t end) {
   if (end <= mapLength_) return true;
   if (mapRefused_) return false;

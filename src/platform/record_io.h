@@ -49,6 +49,9 @@ class RecordIo {
   // behind at the end of the file.
   std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code);
   std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code);
+  // A hint that n bytes at offset will be read soon: where they are mapped,
+  // the processor starts fetching them.
+  void Prefetch(uint64_t offset, std::size_t n) const;
 
   // An advisory lock on the whole file (flock): shared for readers,
   // exclusive for a writer. 0, or kLocked when another open file holds a
