@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "platform/record_io.h"
-#include "support/editor_fixture.h"
 #include "support/faulty_files.h"
+#include "support/temp_directory.h"
 
 namespace {
 
