@@ -153,9 +153,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   // The settings: in the user's settings directory, unless the start
   // directory holds an RA-ZODO.CFG (an installation from before, kept as it
   // was).
-  editor.settingsDirectory = settingsDirectory;
-  if (platform::FileExists(editor.HomeFile(editor::kConfigurationFile)))
-    editor.settingsDirectory.clear();
+  editor.settingsDirectory =
+      editor::SettingsDirectoryFor(settingsDirectory, editor.HomeFile(editor::kConfigurationFile));
   StartPrinting(arguments);
   address::InstallAddressHook(address);
   editor::InstallMenuKeyHook(editor, mainMenu);
@@ -189,6 +188,13 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   configuration = editor::ReadConfiguration(
       editor.files, editor.SettingsFile(editor::kConfigurationFile), configuration);
   ApplyConfiguration();
+  // The form of new documents: the program's own unless the user chose UTF-8.
+  std::string textSettings, textProblems;
+  platform::ReadWholeFile(editor.files,
+                          platform::NativePath(editor.SettingsFile(editor::kTextSettingsFile)),
+                          textSettings);  // a missing file: the program's own form
+  editor.newTextForm = editor::ParseTextSettings(textSettings, textProblems);
+  editor.form = editor.newTextForm;
   letters.letterheadFile = configuration.letterheadName;
   letters::LoadLetterhead(letters, false);
 
@@ -211,6 +217,8 @@ void App::StartUp(const std::vector<std::string>& arguments) {
   if (!portProblems_.empty())
     ui.dialogs.messageBox.Tell("Fehlerhafte Einstellung der Druckeranschlüsse: "_cp +
                                portProblems_);
+  if (!textProblems.empty())
+    ui.dialogs.messageBox.Tell("Fehlerhafte Einstellung: "_cp + textProblems);
 
   if (configuration.tallScreen) {
     s.ToggleScreenLines();

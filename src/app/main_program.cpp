@@ -8,7 +8,8 @@
 namespace app {
 
 int Main(const Options& options, std::ostream& out, const TerminalFactory& openTerminal) {
-  if (std::optional<int> code = RunCommandLine(options.arguments, out)) return *code;
+  if (std::optional<int> code = RunCommandLine(options.arguments, options.settingsDirectory, out))
+    return *code;
   out << "\n"
       << "RA-Zodo  Version "
       << "2.03"

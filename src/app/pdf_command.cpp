@@ -30,6 +30,7 @@ const char* const kUsage =
 struct PdfRequest {
   std::string output, document, driver;
   bool driverGiven = false;
+  std::string settingsDirectory;  // "" the current directory
 };
 
 // Messages are written as the terminal shows them.
@@ -39,16 +40,19 @@ void Say(std::ostream& out, const std::string& cp437) {
 
 int RenderDocument(const PdfRequest& r, std::ostream& out) {
   platform::Files& files = platform::SystemFiles();
-  // The settings of the program's start directory, as it reads them itself.
+  // The settings where the program reads them itself.
+  auto setting = [&r](const std::string& name) {
+    return r.settingsDirectory.empty() ? name : r.settingsDirectory + "/" + name;
+  };
   const platform::PortSettings settings =
-      platform::ReadPortSettings(files, platform::kPortSettingsFile);
+      platform::ReadPortSettings(files, setting(platform::kPortSettingsFile));
   print::PrinterDriver driver;
   print::ResetDriver(driver);
   const std::string name =
-      r.driverGiven
-          ? r.driver
-          : editor::ReadConfiguration(files, editor::kConfigurationFile, editor::Configuration{})
-                .printerName;
+      r.driverGiven ? r.driver
+                    : editor::ReadConfiguration(files, setting(editor::kConfigurationFile),
+                                                editor::Configuration{})
+                          .printerName;
   if (!name.empty()) {
     std::string foundIn;
     switch (print::ReadDriverFile(
@@ -74,7 +78,10 @@ int RenderDocument(const PdfRequest& r, std::ostream& out) {
     Say(out, "Das Dokument " + r.document + " kann nicht gelesen werden!");
     return kPdfDocumentUnread;
   }
-  platform::FileReader reader{std::string_view(bytes)};
+  // In whatever form the document has; characters CP437 lacks come out as
+  // the stand-in.
+  const std::string own = editor::DecodeText(bytes, editor::DetectTextForm(bytes, {})).text;
+  platform::FileReader reader{std::string_view(own)};
   const editor::ReadResult text = editor::ReadTextFile(reader, kMaxDocumentLines);
   if (!text.complete) {
     Say(out, "Das Dokument " + r.document + " hat mehr als 9999 Zeilen!");
@@ -100,7 +107,8 @@ int RenderDocument(const PdfRequest& r, std::ostream& out) {
 
 }  // namespace
 
-std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out) {
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
+                                  const std::string& settingsDirectory, std::ostream& out) {
   bool any = false;
   for (const std::string& a : arguments) any = any || a.starts_with("--");
   if (!any) return std::nullopt;
@@ -131,6 +139,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, std
     return kPdfFailed;
   }
   r.document = rest[0];
+  r.settingsDirectory = editor::SettingsDirectoryFor(settingsDirectory, editor::kConfigurationFile);
   return RenderDocument(r, out);
 }
 

@@ -13,7 +13,10 @@ namespace app {
 constexpr int kPdfDone = 0, kPdfDocumentUnread = 1, kPdfFailed = 2;
 
 // The exit code when the arguments (CP437) ask for --pdf or --help (messages
-// to `out`); nothing when the program is to run as usual.
-std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out);
+// to `out`); nothing when the program is to run as usual. The settings are
+// read where the program reads them: in `settingsDirectory` (the user's),
+// unless the current directory holds an RA-ZODO.CFG.
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
+                                  const std::string& settingsDirectory, std::ostream& out);
 
 }  // namespace app

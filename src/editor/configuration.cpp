@@ -127,4 +127,9 @@ bool WriteConfiguration(platform::Files& files, const std::string& name, const C
   return platform::ReplaceFile(files, platform::NativePath(name), FormatConfiguration(c)) == 0;
 }
 
+std::string SettingsDirectoryFor(const std::string& userDirectory,
+                                 const std::string& startConfiguration) {
+  return platform::FileExists(startConfiguration) ? std::string() : userDirectory;
+}
+
 }  // namespace editor

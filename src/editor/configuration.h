@@ -65,4 +65,10 @@ Configuration ReadConfiguration(platform::Files& files, const std::string& name,
                                 const Configuration& defaults = {});
 bool WriteConfiguration(platform::Files& files, const std::string& name, const Configuration& c);
 
+// The directory the settings are kept in: the user's settings directory,
+// unless `startConfiguration` (the RA-ZODO.CFG of the start directory) is
+// there — an installation from before keeps its settings beside it: "" then.
+std::string SettingsDirectoryFor(const std::string& userDirectory,
+                                 const std::string& startConfiguration);
+
 }  // namespace editor

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/line_store.h"
+#include "editor/text_form.h"
 #include "platform/document_lock.h"
 #include "platform/files.h"
 #include "platform/memory_budget.h"
@@ -36,6 +37,14 @@ struct Editor {
   platform::DocumentLock lock{files};
   EditorState state;
   LineStore store;
+  // The form the document has on disk and is saved in; documents started
+  // new take newTextForm (the user's setting).
+  TextForm form;
+  TextForm newTextForm;
+  // Characters CP437 lacks that the document's file held (shown as the
+  // stand-in), and that file: saving over it asks first.
+  int standIns = 0;
+  platform::FileInfo standInFile;
 
   // Screen settings.
   bool pageDisplay = false;
@@ -65,6 +74,7 @@ struct Editor {
   char& fillChar = ui.pickers.asciiChar;
   // A text module being typed in: while it is open, keys come from it.
   std::optional<platform::FileReader> textModule;
+  std::string textModuleText;  // what textModule reads
   // The module is the text itself ("dtP laden"): when it ends, the history
   // starts empty as after any load.
   bool textModuleLoads = false;

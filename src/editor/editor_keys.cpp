@@ -190,8 +190,15 @@ void StartTextModule(Editor& ed) {
   ed.textModule.reset();
   ed.textModuleLoads = false;
   platform::File file;
-  if (ed.files.Open(platform::NativePath(*name), platform::OpenOptions::ForReading(), file) == 0)
-    ed.textModule.emplace(std::move(file));
+  if (ed.files.Open(platform::NativePath(*name), platform::OpenOptions::ForReading(), file) == 0) {
+    // Typed in the program's own form, whatever form the file has.
+    ReadText text = ReadWholeText(file, ed.form);
+    file.Close();
+    ed.textModuleText = std::move(text.decoded.text);
+    ed.textModule.emplace(ed.textModuleText);
+    TellMissing(ed, platform::ShownName(platform::FileNamePart(*name)), text.decoded.missing,
+                text.decoded.firstMissingLine);
+  }
   ed.RestoreStartDirectory();
 }
 

@@ -33,6 +33,8 @@ void DrawStatusLine(Editor& ed) {
   s.WriteAt(16, 1, c.statusFg, c.statusBg, "Spalte " + ui::IntToTextWidth(st.cursorColumn, 3));
   s.WriteAt(28, 1, c.statusFg, c.statusBg,
             "Seite " + ui::IntToTextWidth(PageNumber(ed, st.cursorLine), 3));
+  // The form the document is saved in, where it is not the program's own.
+  s.WriteAt(43, 1, c.statusFg, c.statusBg, ui::AlignLeft(FormLabel(ed.form), 6));
   DrawFreeMemory(ed);
 }
 

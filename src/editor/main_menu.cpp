@@ -20,7 +20,10 @@ void NewText(Editor& ed) {
   ed.ClearText();
   ed.store.unchanged = true;
   ed.state.documentName = "NONAME.TXT";
+  ed.form = ed.newTextForm;
+  ed.standIns = 0;
   RedrawTextArea(ed);
+  DrawStatusLine(ed);
 }
 
 void DefineDataFile(Editor& ed, MainMenu& m) {

@@ -139,6 +139,7 @@ bool TextFileReader::Next(std::string& line) {
       if (raw.size() >= kLongestFileLine) break;  // a file without line ends
     }
     if (!any) return false;
+    if (++fileLines_ == watched_) watchedLine_ = linesGiven_ + 1;
     bool wrapped = false;
     auto pieces = WrapFileLine(raw, wrapped);
     if (wrapped) ++wrapped_;
@@ -147,6 +148,7 @@ bool TextFileReader::Next(std::string& line) {
   }
   line = std::move(pending_.front());
   pending_.pop_front();
+  ++linesGiven_;
   return true;
 }
 
@@ -167,8 +169,48 @@ ReadResult ReadTextFile(platform::FileReader& in, int maxLines) {
   return r;
 }
 
-std::string TextFileLine(const std::string& line) {
-  return TrimRightBlanks(line) + "\r\n";
+std::string TextFileBytes(Editor& ed, int first, int last) {
+  std::string bytes = FileStart(ed.form);
+  for (int n = first; n <= last; ++n) bytes += EncodeLine(ed.store.Stored(n), ed.form);
+  return bytes;
+}
+
+ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
+  ReadText r;
+  std::string bytes;
+  for (;;) {
+    const std::size_t at = bytes.size();
+    const std::size_t want = std::min<std::size_t>(64 * 1024, kLongestTextFile + 1 - at);
+    if (want == 0) break;
+    bytes.resize(at + want);
+    std::size_t got = 0;
+    r.error = file.Read(bytes.data() + at, want, got);
+    bytes.resize(at + got);
+    if (r.error || got == 0) break;
+  }
+  if (r.error || bytes.size() > kLongestTextFile) {
+    r.complete = false;
+    // What was read, up to its last whole line.
+    const std::size_t end = bytes.find_last_of('\n', kLongestTextFile - 1);
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  r.form = DetectTextForm(bytes, fallback);
+  r.decoded = DecodeText(bytes, r.form);
+  return r;
+}
+
+void TellMissing(Editor& ed, const std::string& heading, int missing, int line,
+                 const std::string& more) {
+  if (missing == 0) return;
+  std::vector<std::string> lines = {
+      heading + ":",
+      missing == 1 ? "Ein Zeichen fehlt im Zeichensatz und steht als \xA8 (in Zeile " +
+                         std::to_string(line) + ")."
+                   : std::to_string(missing) +
+                         " Zeichen fehlen im Zeichensatz und stehen als \xA8 (das erste in Zeile " +
+                         std::to_string(line) + ")."};
+  if (!more.empty()) lines.push_back(more);
+  ed.TellLines(lines);
 }
 
 std::string ExportFileLine(const std::string& line, bool squeeze) {
@@ -250,13 +292,21 @@ void LoadText(Editor& ed, const std::string& name) {
     ed.RestoreStartDirectory();
     return;
   }
-  int wrapped = 0;
+  int wrapped = 0, missingLine = 0;
+  ed.form = ed.newTextForm;
+  ed.standIns = 0;
   if (opened) {
     ed.ClearText();
     auto window = ed.ShownWindow(Shown(name) + " wird geladen");
-    platform::FileReader in(std::move(file));
+    ReadText text = ReadWholeText(file, ed.newTextForm);
+    ed.form = text.form;
+    ed.standIns = text.decoded.missing;
+    file.Info(ed.standInFile);
+    file.Close();
+    platform::FileReader in(text.decoded.text);
     TextFileReader reader(in);
-    bool complete = true;
+    reader.Watch(text.decoded.firstMissingLine);
+    bool complete = text.complete;
     int n = 0;
     std::string line;
     while (reader.Next(line)) {
@@ -268,11 +318,10 @@ void LoadText(Editor& ed, const std::string& name) {
       int length = std::min(reader.Length(), kLineWidth);
       if (length > st.rightMargin) st.rightMargin = length - 1;
     }
-    if (reader.Error()) complete = false;
     wrapped = reader.Wrapped();
+    missingLine = reader.WatchedLine();
     window.Now();
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
-    in.Close();
     ed.store.unchanged = true;
   }
   st.documentName = platform::MakeFullPath(name);
@@ -282,6 +331,8 @@ void LoadText(Editor& ed, const std::string& name) {
   ed.RestoreStartDirectory();
   if (opened) {
     TellWrapped(ed, name, wrapped);
+    TellMissing(ed, Shown(name), ed.standIns, missingLine,
+                "Vor dem Speichern über die Datei wird gefragt."_cp);
     TellRecovery(ed);
   }
 }
@@ -353,21 +404,18 @@ void PasteText(Editor& ed, const std::string& utf8) {
       continue;
     }
     if (c && *c < 32) continue;  // control characters stay out
-    const std::optional<uint8_t> b = c ? platform::UnicodeToCp437(*c) : std::nullopt;
-    if (!b && missing++ == 0) firstMissingLine = line;
-    text += b ? char(*b) : char(0xA8);  // "¿"
+    char b = kStandIn;
+    if ((!c || !CharFromUnicode(*c, b)) && missing++ == 0) firstMissingLine = line;
+    text += b;
   }
   platform::FileReader in(text);
   TextFileReader reader(in);
+  reader.Watch(firstMissingLine);
+  const int at = ed.state.cursorLine;
   const bool complete = InsertAsBlock(ed, reader);
   RedrawTextArea(ed);
   if (!complete) ed.Tell("Der eingefügte Text paßt nicht ganz in den Speicher"_cp);
-  if (missing > 0)
-    ed.Tell((missing == 1 ? "Ein Zeichen fehlt im Zeichensatz und steht als \xA8 (in Zeile "
-                          : std::to_string(missing) +
-                                " Zeichen fehlen im Zeichensatz und stehen als \xA8 (das erste "
-                                "in Zeile ") +
-            std::to_string(firstMissingLine) + ")");
+  TellMissing(ed, "Der eingefügte Text"_cp, missing, at + reader.WatchedLine() - 1);
   TellWrapped(ed, "Der eingefügte Text"_cp, reader.Wrapped());
 }
 
@@ -388,13 +436,17 @@ void LoadBlock(Editor& ed) {
     st.blockBeginColumn = 1;
     st.blockEndColumn = kLineWidth;
     auto window = ed.ShownWindow(Shown(name) + " wird geladen");
-    platform::FileReader in(std::move(file));
+    const ReadText text = ReadWholeText(file, ed.form);
+    file.Close();
+    platform::FileReader in(text.decoded.text);
     TextFileReader reader(in);
-    const bool complete = InsertAsBlock(ed, reader);
+    reader.Watch(text.decoded.firstMissingLine);
+    const int at = st.cursorLine;
+    const bool complete = InsertAsBlock(ed, reader) && text.complete;
     window.Now();
     if (!complete) ed.Tell(Shown(name) + " konnte nicht ganz geladen werden");
     TellWrapped(ed, name, reader.Wrapped());
-    in.Close();
+    TellMissing(ed, Shown(name), text.decoded.missing, at + reader.WatchedLine() - 1);
   }
   ed.RestoreStartDirectory();
 }
@@ -444,14 +496,39 @@ void TellSaveFailure(Editor& ed, const std::string& name, const platform::SaveRe
   ed.TellLines(lines);
 }
 
+// Whether `name` is the file whose characters CP437 lacks the document holds
+// as stand-ins.
+bool HoldsStandIns(Editor& ed, const std::string& name) {
+  platform::FileInfo info;
+  return ed.standIns > 0 && ed.files.Stat(platform::NativePath(name), info) == 0 &&
+         info.SameFile(ed.standInFile);
+}
+
+// Saving over that file replaces those characters by the stand-in: only
+// after "Ja".
+bool ConfirmStandIns(Editor& ed, const std::string& name) {
+  const std::string backup = platform::BackupName(name);
+  auto& q = ed.ui.dialogs.questionBox;
+  const bool one = ed.standIns == 1;
+  q.SetLine(0, Shown(name) + " enthält "_cp +
+                   (one ? "ein Zeichen, das" : std::to_string(ed.standIns) + " Zeichen, die") +
+                   " der Zeichensatz nicht kennt;");
+  q.SetLine(1, (one ? "gespeichert steht es als \xA8" : "gespeichert stehen sie als \xA8") +
+                   (backup.empty() ? std::string(" (ohne Sicherungskopie).")
+                                   : ", die bisherige Fassung bleibt in " + Shown(backup) + "."));
+  q.SetLine(2, "Trotzdem speichern?");
+  return q.AskFromFirst() == 1;
+}
+
 }  // namespace
 
 bool WriteTextFile(Editor& ed, const std::string& name, int first, int last, FileFormat format) {
   auto& st = ed.state;
   std::string bytes;
-  for (int n = first; n <= last; ++n)
-    bytes += format == FileFormat::Text ? TextFileLine(ed.store.Stored(n))
-                                        : ExportFileLine(ed.store.Get(n), st.autoJustify);
+  if (format == FileFormat::Text)
+    bytes = TextFileBytes(ed, first, last);
+  else
+    for (int n = first; n <= last; ++n) bytes += ExportFileLine(ed.store.Get(n), st.autoJustify);
   platform::SavePlan plan;
   plan.path = platform::NativePath(name);
   plan.temporary = platform::NativePath(DropExtension(name) + ".$$S");
@@ -514,10 +591,13 @@ bool SaveText(Editor& ed, bool prompt, int first, int last, FileFormat format) {
       return false;
   }
   name = platform::ResolveName(name);
-  if (!WriteTextFile(ed, name, first, last, format)) {
+  const bool overStandIns = HoldsStandIns(ed, name);
+  if ((overStandIns && !ConfirmStandIns(ed, name)) ||
+      !WriteTextFile(ed, name, first, last, format)) {
     st.documentName = remembered;
     return false;
   }
+  if (overStandIns) ed.standIns = 0;  // the file holds them no more
   if (blockSave) {
     st.blockBeginColumn = 1;
     st.blockEndColumn = kLineWidth;
@@ -595,8 +675,7 @@ std::string NewestRecoveryFile(Editor& ed, const std::string& document) {
 
 std::string WriteRecoveryFile(Editor& ed, const std::string& as) {
   const std::string& document = as.empty() ? ed.state.documentName : as;
-  std::string bytes;
-  for (int n = 1; n <= ed.store.highest; ++n) bytes += TextFileLine(ed.store.Stored(n));
+  const std::string bytes = TextFileBytes(ed, 1, ed.store.highest);
   // After the highest number in use, so that the newest copy has the
   // highest; when that is 99, the first free one.
   int start = 1;

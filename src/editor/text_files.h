@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/text_form.h"
 #include "platform/files.h"
 
 namespace editor {
@@ -44,6 +45,22 @@ bool WriteTextFile(Editor& ed, const std::string& name, int first, int last, Fil
 // "Zurück" (Esc) and after a save that failed.
 bool UnsavedChangesWarning(Editor& ed);
 
+// A file read whole (up to kLongestTextFile bytes), in the program's own form.
+struct ReadText {
+  TextForm form;         // the form the file has
+  DecodedText decoded;   // its text as the program keeps it
+  bool complete = true;  // false: a read failed or the file is longer still
+  int error = 0;         // the errno of a read that failed
+};
+constexpr std::size_t kLongestTextFile = std::size_t(16) << 20;
+// `fallback`: the form of a file without line ends (see DetectTextForm).
+ReadText ReadWholeText(platform::File& file, const TextForm& fallback);
+
+// Tells the user of characters CP437 lacks that a text held: how many, and
+// the line of the first; `heading` names the text.
+void TellMissing(Editor& ed, const std::string& heading, int missing, int line,
+                 const std::string& more = "");
+
 // Document lines from a text file, one at a time.
 class TextFileReader {
  public:
@@ -58,12 +75,18 @@ class TextFileReader {
   int Wrapped() const { return wrapped_; }
   // 0, or the errno of a read that failed (the text is then incomplete).
   int Error() const { return in_.Error(); }
+  // The number (from 1) of the line given out first from file line
+  // `fileLine`, once that line has been read; 0 before.
+  void Watch(int fileLine) { watched_ = fileLine; }
+  int WatchedLine() const { return watchedLine_; }
 
  private:
   platform::FileReader& in_;
   std::deque<std::string> pending_;  // lines of the file line read last
   int length_ = 0;
   int wrapped_ = 0;
+  int fileLines_ = 0, linesGiven_ = 0;
+  int watched_ = 0, watchedLine_ = 0;
 };
 
 // A file line as document lines: split after each paragraph mark, and
@@ -81,7 +104,8 @@ struct ReadResult {
   int wrapped = 0;
 };
 ReadResult ReadTextFile(platform::FileReader& in, int maxLines);
-std::string TextFileLine(const std::string& line);  // with CR LF
+// Lines first..last of the document as a text file of the document's form.
+std::string TextFileBytes(Editor& ed, int first, int last);
 std::string ExportFileLine(const std::string& line, bool squeeze);
 
 // The recovery copies of a document's unsaved text ("NAME.R01" .. ".R99"

@@ -114,6 +114,36 @@ TEST(PdfCommand, ThePageCountFollowsPaperLengthAndPerforation) {
   }
 }
 
+// The driver and the paper come from where the program itself keeps its
+// settings: the user's settings directory, unless the current directory holds
+// an RA-ZODO.CFG. 65 lines fill one sheet of epson9 and two of hpii.
+TEST(PdfCommand, TheSettingsAreReadWhereTheProgramKeepsThem) {
+  if (!HavePoppler()) GTEST_SKIP() << "pdfinfo fehlt (Paket poppler-utils)";
+  struct Case {
+    const char* here;  // driver named by an RA-ZODO.CFG in the current directory
+    int pages;
+    const char* size;
+  };
+  for (const Case& c : {Case{nullptr, 2, "612 x 792"}, Case{"epson9", 1, "595"}}) {
+    test::TempDirectory dir;
+    const fs::path user = dir.Path() / "config" / "ra-zodo";
+    fs::create_directories(user);
+    dir.Write("config/ra-zodo/RA-ZODO.CFG", "hpii\r\n");
+    dir.Write("config/ra-zodo/RA-ZODO.PORTS", "PAPER = Letter\n");
+    if (c.here) dir.Write("RA-ZODO.CFG", std::string(c.here) + "\r\n");
+    dir.Write("B.TXT", Letter(65));
+    const std::string d = dir.Path().string();
+    ASSERT_EQ(Shell("cd " + d + " && XDG_CONFIG_HOME=" + d + "/config " + Program() +
+                    " --pdf b.pdf B.TXT")
+                  .code,
+              0);
+    EXPECT_EQ(Pages(d + "/b.pdf"), c.pages) << (c.here ? c.here : "");
+    EXPECT_NE(Shell("pdfinfo " + d + "/b.pdf").text.find("Page size:       " + std::string(c.size)),
+              std::string::npos)
+        << (c.here ? c.here : "");
+  }
+}
+
 TEST(PdfCommand, ExitCodesSayWhatWentWrong) {
   test::TempDirectory dir;
   dir.Write("DOK.TXT", "Text\r\n");

@@ -37,11 +37,17 @@ std::string Quoted(std::string_view cp437) {
   return "»" + U(cp437) + "«";
 }
 
-// The card file as the user named it (UTF-8) and its names as the program
-// forms them (CP437).
+// A file name as the disk has it: for the user's terminal.
+std::string Named(std::string_view name) {
+  return platform::NameToNative(name);
+}
+
+// The card file as the user named it (the bytes given) and its names as the
+// program forms them: a character CP437 lacks ("Łódź") is kept, so that the
+// files are the ones named, never "?.DAT".
 struct Names {
-  explicit Names(const std::string& utf8Base)
-      : base(utf8Base), files(CardFileNames::ForBase(platform::Utf8ToCp437(utf8Base))) {}
+  explicit Names(const std::string& nativeBase)
+      : base(nativeBase), files(CardFileNames::ForBase(platform::NameFromNative(nativeBase))) {}
   std::string base;
   CardFileNames files;
 };
@@ -50,7 +56,7 @@ void PrintProblems(const CardFileAnalysis& a, const Names& n, std::ostream& out)
   std::size_t shown = 0;
   auto print = [&](const std::string& file, const std::vector<std::string>& problems) {
     for (const auto& p : problems)
-      if (shown++ < kMaxShownProblems) out << U(file) << ": " << U(p) << "\n";
+      if (shown++ < kMaxShownProblems) out << Named(file) << ": " << U(p) << "\n";
   };
   print(n.files.data, a.dataProblems);
   print(n.files.index, a.indexProblems);
@@ -60,13 +66,13 @@ void PrintProblems(const CardFileAnalysis& a, const Names& n, std::ostream& out)
 }
 
 int MissingData(const Names& n, std::ostream& out) {
-  out << "Datei " << U(n.files.data) << " nicht gefunden.\n";
+  out << "Datei " << Named(n.files.data) << " nicht gefunden.\n";
   return kExitCannotRun;
 }
 
 int NotACardFile(const CardFileAnalysis& a, const Names& n, std::ostream& out) {
   PrintProblems(a, n, out);
-  out << U(n.files.data) << " ist keine lesbare Kartei.\n";
+  out << Named(n.files.data) << " ist keine lesbare Kartei.\n";
   return kExitCannotRun;
 }
 
@@ -262,7 +268,7 @@ int Export(const std::string& base, std::ostream& csv, std::ostream& messages,
     PrintProblems(shown, n, messages);
     messages << "Warnung: Kartei " << n.base
              << " ist beschädigt. Die Karten werden in der Reihenfolge der Datei "
-             << U(n.files.data) << " ausgegeben, auch doppelte Zugriffscodes.\n";
+             << Named(n.files.data) << " ausgegeben, auch doppelte Zugriffscodes.\n";
     if (!vcard) csv << CsvLine(header);
     for (std::size_t r = 1; r < a.records.size() && csv; ++r)
       if (a.kind[r] == address::RecordKind::kCard) put(a.records[r]);

@@ -123,6 +123,7 @@ TEST_F(KittwerkTest, UsageAndMissingFiles) {
       {"rebuild KARTEI", 2, "Datei KARTEI.DAT nicht gefunden."},
       {"export", 2, "Datei VU-ZEV.DAT nicht gefunden."},
       {"import VU-ZEV fehlt.csv", 2, "Datei fehlt.csv nicht gefunden."},
+      {"check Łódź", 2, "Datei Łódź.DAT nicht gefunden."},
       {"--help", 0, "kittwerk import BASIS DATEI\n"},
   };
   for (const auto& c : cases) {
@@ -327,6 +328,18 @@ TEST_F(KittwerkTest, ExportAndImportRoundTrip) {
   EXPECT_NE(r.out.find("Zeile 2: übersprungen, die Karte »Abel« gibt es schon."), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("0 Karten übernommen, 3 übersprungen."), std::string::npos);
+}
+
+// A base name with characters CP437 lacks names the files it says, not
+// "?.DAT".
+TEST_F(KittwerkTest, ACardFileNameOutsideCp437IsKept) {
+  std::ofstream("in.csv", std::ios::binary) << "Zugriffscode,Name\r\nAbel,Abel\r\n";
+  Result r = Run("import Łódź in.csv");
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  for (const char* name : {"Łódź.DAT", "Łódź.ZPA"}) EXPECT_TRUE(std::filesystem::exists(name));
+  EXPECT_FALSE(std::filesystem::exists("?.DAT"));
+  EXPECT_EQ(Run("check Łódź").exit, 0);
+  EXPECT_NE(Run("export Łódź").out.find(",Abel,Abel,"), std::string::npos);
 }
 
 TEST_F(KittwerkTest, ImportReportsWhatItCannotTake) {
