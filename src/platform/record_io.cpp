@@ -1,11 +1,63 @@
 #include "platform/record_io.h"
 
+#include <setjmp.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_names.h"
 
 namespace platform {
+
+namespace {
+
+// The copy out of a mapping in progress on this thread. A file cut short
+// behind the program's back (by another program ignoring the lock) makes the
+// copy meet SIGBUS: the handler jumps back, and the read is made again with
+// a system call, which reports the missing bytes as a read that failed. A
+// signal handler can reach nothing else, hence this one variable of the
+// thread.
+thread_local sigjmp_buf* volatile copyInProgress = nullptr;
+
+extern "C" void OnBusError(int signo, siginfo_t*, void*) {
+  if (copyInProgress) siglongjmp(*copyInProgress, 1);
+  // Not a copy of ours: the system's own action.
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
+
+void CatchBusErrors() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    sigemptyset(&sa.sa_mask);
+    // Not blocked while handled: the jump back does not restore the mask.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    return sigaction(SIGBUS, &sa, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// False when the mapped bytes are no longer there.
+bool CopyFromMapping(void* to, const uint8_t* from, std::size_t n) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    copyInProgress = nullptr;
+    return false;
+  }
+  copyInProgress = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copyInProgress = nullptr;
+  return true;
+}
+
+}  // namespace
 
 int DosErrorCode(int e) {
   struct Map {
@@ -63,12 +115,15 @@ int RecordIo::Lock(bool exclusive, bool wait) {
 
 int RecordIo::Close() {
   if (!file_.IsOpen()) return 6;
+  Unmap();
   size_ = 0;
   int e = file_.Close();
   return e == 0 ? 0 : DosErrorCode(e);
 }
 
 void RecordIo::Abandon() {
+  Unmap();
+  mapRefused_ = false;
   file_ = File();
   size_ = 0;
 }
@@ -79,9 +134,45 @@ std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& 
     code = 6;
     return 0;
   }
+  if (offset <= size_ && n <= size_ - offset && MappedTo(offset + n)) {
+    if (CopyFromMapping(buffer, map_ + offset, n)) return n;
+    // The file is shorter than this handle knows: no more reads through
+    // the mapping.
+    Unmap();
+    mapRefused_ = true;
+  }
   std::size_t got = 0;
   if (int e = file_.ReadAt(offset, buffer, n, got)) code = DosErrorCode(e);
   return got;
+}
+
+void RecordIo::Prefetch(uint64_t offset, std::size_t n) const {
+  if (offset > size_ || n > size_ - offset || offset + n > mapLength_) return;
+  for (std::size_t i = 0; i < n; i += 64) __builtin_prefetch(map_ + offset + i);
+}
+
+bool RecordIo::MappedTo(uint64_t end) {
+  if (end <= mapLength_) return true;
+  if (mapRefused_) return false;
+  Unmap();
+  // Twice the file's size, so that a growing file is mapped anew only now
+  // and then; only the part inside the file is ever read.
+  const uint64_t length = std::max<uint64_t>(size_, uint64_t(1) << 20) * 2;
+  const void* address = nullptr;
+  if (file_.MapForReading(length, address) != 0) {
+    mapRefused_ = true;
+    return false;
+  }
+  CatchBusErrors();
+  map_ = static_cast<const uint8_t*>(address);
+  mapLength_ = length;
+  return end <= mapLength_;
+}
+
+void RecordIo::Unmap() {
+  if (map_) file_.Unmap(map_, mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
 }
 
 std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code) {
@@ -109,6 +200,7 @@ std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n
 int RecordIo::Truncate(uint64_t size) {
   if (!file_.IsOpen()) return 6;
   if (size >= size_) return 0;
+  Unmap();
   if (int e = file_.Truncate(size)) return DosErrorCode(e);
   size_ = size;
   return 0;

@@ -179,4 +179,57 @@ TEST(RecordIo, AWriteThatFillsTheDiskLeavesNoPartialRecord) {
   EXPECT_FALSE(io.IsOpen());
 }
 
+// Reads come from the file's mapping where there is one and from positioned
+// reads where the file system maps nothing: both give every write at once,
+// also after the file grew far past the length first mapped, and nothing
+// past the end of the file.
+TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
+  test::TempDirectory dir;
+  test::FaultyFiles unmapped;
+  for (platform::Files* files :
+       {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
+    platform::RecordIo io(*files);
+    ASSERT_EQ(io.Create("R.DAT"), 0);
+    constexpr std::size_t kLength = 1109;
+    std::string record(kLength, ' '), back(kLength, ' ');
+    int code = 0;
+    // 5 000 records: 5.5 MB, beyond the 2 MB mapped first.
+    for (uint64_t r = 0; r < 5000; r += 7) {
+      record.assign(kLength, char('a' + r % 26));
+      record.replace(0, 8, std::to_string(10000000 + r));
+      ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
+      ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
+      ASSERT_EQ(back, record) << r;
+      ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
+      ASSERT_EQ(back.substr(0, 8), "10000000");
+    }
+    EXPECT_EQ(io.ReadAt(io.Size() - 8, back.data(), 16, code), 8u);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(io.ReadAt(io.Size(), back.data(), 16, code), 0u);
+    ASSERT_EQ(io.Truncate(kLength), 0);
+    EXPECT_EQ(io.ReadAt(kLength, back.data(), kLength, code), 0u);
+    EXPECT_EQ(io.ReadAt(0, back.data(), kLength, code), kLength);
+    EXPECT_EQ(io.Close(), 0);
+  }
+}
+
+// Another program, ignoring the lock, cuts the file short while it is mapped:
+// a read past the new end reports that nothing came, as without a mapping,
+// instead of ending the program.
+TEST(RecordIo, AFileCutShortBehindItsBackGivesAShortRead) {
+  test::TempDirectory dir;
+  platform::RecordIo io;
+  ASSERT_EQ(io.Create("R.DAT"), 0);
+  std::string record(512, 'x'), back(512, ' ');
+  int code = 0;
+  for (uint64_t r = 0; r < 20; ++r)
+    ASSERT_EQ(io.WriteAt(r * 512, record.data(), 512, code), 512u);
+  ASSERT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
+  fs::resize_file("R.DAT", 512);
+  EXPECT_EQ(io.ReadAt(10 * 512, back.data(), 512, code), 0u);
+  EXPECT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
+  EXPECT_EQ(back, record);
+  EXPECT_EQ(io.Close(), 0);
+}
+
 }  // namespace
