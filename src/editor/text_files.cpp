@@ -339,11 +339,20 @@ void LoadText(Editor& ed, const std::string& name) {
   st.topLine = LineStore::CentreTop(st.cursorLine, ed.Rows());
   RedrawTextArea(ed);
   ed.RestoreStartDirectory();
+  if (ed.startUpLoad) {
+    // The pick list is written synced, and a directory of many files takes
+    // a moment to look through for recovery copies: the first screen waits
+    // for neither.
+    ed.ui.keyboard.whenWaiting = [&ed, opened] {
+      WritePendingPickList(ed);
+      if (opened) TellRecovery(ed);
+    };
+  }
   if (opened) {
     TellWrapped(ed, name, wrapped);
     TellMissing(ed, Shown(name), ed.standIns, missingLine,
                 "Vor dem Speichern über die Datei wird gefragt."_cp);
-    TellRecovery(ed);
+    if (!ed.startUpLoad) TellRecovery(ed);
   }
 }
 
