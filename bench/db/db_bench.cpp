@@ -1,29 +1,33 @@
-// The card database against three peers on the same work, in one run:
-// N cards of 512 bytes under random keys of 10..37 characters — insert all,
-// look each up, walk all in key order, delete half.
+// The card database against three peers on the same work: N cards of 512
+// bytes under keys of 10..37 characters — insert all, look each up, walk all
+// in key order reading every record, delete half, close — once with the keys
+// in random order and once in ascending order.
 //
-//   db_bench [N] [DIRECTORY]
+//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...]
 //
-// Peers: SQLite (a table with the key as primary key, one transaction,
-// synchronous off), Berkeley DB (B-tree, no environment) and LMDB (no sync).
-// Time is wall-clock per phase; bytes are this process's counters from
-// /proc/self/io: rchar/wchar (through read/write calls; LMDB reads through
-// its memory map and shows none) and read_bytes/write_bytes (what reached
-// the block layer, 0 while the files stay in the page cache).
+// ENGINE: ours, sqlite, bdb, lmdb (all unless given; ours always runs, as the
+// ratios are taken to it).
+//
+// Fairness: the engines take turns within every round (the order rotates from
+// round to round) and each phase reports the median over the rounds. The
+// durability is the same for all: none — no engine syncs to the disk (SQLite
+// synchronous off in one transaction, Berkeley DB closed with DB_NOSYNC, LMDB
+// with MDB_NOSYNC and no sync at close, the card database never syncs).
+// Every walk copies each record out of the engine. The card database uses the
+// memory budget the program would (RA_ZODO_MEMORY, 2M unless set).
 #include <db.h>
 #include <lmdb.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -37,127 +41,117 @@ namespace {
 
 constexpr std::size_t kRecord = 512;
 
-struct Io {
-  uint64_t rchar = 0, wchar = 0, readBytes = 0, writeBytes = 0;
-};
-
-Io ReadIo() {
-  Io io;
-  std::ifstream in("/proc/self/io");
-  std::string name;
-  uint64_t value;
-  while (in >> name >> value) {
-    if (name == "rchar:") io.rchar = value;
-    if (name == "wchar:") io.wchar = value;
-    if (name == "read_bytes:") io.readBytes = value;
-    if (name == "write_bytes:") io.writeBytes = value;
-  }
-  return io;
-}
-
-struct Phase {
-  double seconds = 0;
-  Io io;
-};
-
 const char* const kPhases[] = {"insert", "lookup", "walk", "delete half", "close"};
 constexpr int kPhaseCount = 5;
+
+using Record = std::vector<uint8_t>;
 
 struct Engine {
   std::string name;
   std::function<void()> open;
-  std::function<void(const std::string&, const std::vector<uint8_t>&)> insert;
-  std::function<bool(const std::string&, std::vector<uint8_t>&)> lookup;
-  std::function<std::size_t()> walk;  // count, checks ascending order
+  std::function<void(const std::string&, const Record&)> insert;
+  std::function<bool(const std::string&, Record&)> lookup;
+  // Calls `visit` with every key and record in key order.
+  std::function<void(const std::function<void(std::string_view, const uint8_t*, std::size_t)>&)>
+      walk;
   std::function<bool(const std::string&)> remove;
   std::function<void()> close;
-  std::vector<std::string> files;
 };
 
 void Check(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-struct Result {
-  std::string name;
-  Phase phases[kPhaseCount];
-  uint64_t fileBytes = 0;
+// The record of a key: cheap to make and to check, so that the phases time
+// the engines rather than the benchmark.
+void FillRecord(const std::string& k, Record& v) {
+  for (std::size_t i = 0; i < kRecord; ++i) v[i] = uint8_t(k[0] + k.size() + i);
+  std::memcpy(v.data(), k.data(), k.size());
+}
+bool RecordMatches(const std::string& k, const uint8_t* v) {
+  return std::memcmp(v, k.data(), k.size()) == 0 && v[kRecord - 1] == uint8_t(k[0] + k.size() - 1);
+}
+
+struct Work {
+  std::vector<std::string> keys;  // ascending
+  std::vector<std::size_t> insertOrder, lookupOrder, deleteOrder;
 };
 
-Result RunEngine(Engine& e, const std::vector<std::string>& keys,
-                 const std::vector<std::size_t>& insertOrder,
-                 const std::vector<std::size_t>& lookupOrder,
-                 const std::vector<std::size_t>& deleteOrder) {
-  Result r;
-  r.name = e.name;
-  auto record = [](const std::string& k) {
-    std::vector<uint8_t> v(kRecord);
-    for (std::size_t i = 0; i < kRecord; ++i) v[i] = uint8_t(k[i % k.size()] + i);
-    return v;
-  };
-  e.open();
+using Seconds = std::array<double, kPhaseCount>;
+
+Seconds RunEngine(Engine& e, const Work& w) {
+  Seconds r{};
   auto phase = [&](int p, const std::function<void()>& work) {
-    const Io before = ReadIo();
     const auto start = std::chrono::steady_clock::now();
     work();
-    const auto end = std::chrono::steady_clock::now();
-    const Io after = ReadIo();
-    r.phases[p].seconds = std::chrono::duration<double>(end - start).count();
-    r.phases[p].io = {after.rchar - before.rchar, after.wchar - before.wchar,
-                      after.readBytes - before.readBytes, after.writeBytes - before.writeBytes};
+    r[p] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  e.open();
   phase(0, [&] {
-    for (std::size_t i : insertOrder) e.insert(keys[i], record(keys[i]));
-  });
-  phase(1, [&] {
-    std::vector<uint8_t> v(kRecord);
-    for (std::size_t i : lookupOrder) {
-      Check(e.lookup(keys[i], v), e.name + ": key missing");
-      Check(v == record(keys[i]), e.name + ": wrong record");
+    Record v(kRecord);
+    for (std::size_t i : w.insertOrder) {
+      FillRecord(w.keys[i], v);
+      e.insert(w.keys[i], v);
     }
   });
-  phase(2, [&] { Check(e.walk() == keys.size(), e.name + ": walk count"); });
+  phase(1, [&] {
+    Record v(kRecord);
+    for (std::size_t i : w.lookupOrder) {
+      Check(e.lookup(w.keys[i], v), e.name + ": key missing");
+      Check(RecordMatches(w.keys[i], v.data()), e.name + ": wrong record");
+    }
+  });
+  phase(2, [&] {
+    std::size_t n = 0;
+    Record v(kRecord);
+    e.walk([&](std::string_view key, const uint8_t* data, std::size_t size) {
+      Check(n < w.keys.size() && key == w.keys[n], e.name + ": walk order");
+      Check(size == kRecord, e.name + ": walk record size");
+      std::memcpy(v.data(), data, kRecord);
+      Check(RecordMatches(w.keys[n], v.data()), e.name + ": walk record");
+      ++n;
+    });
+    Check(n == w.keys.size(), e.name + ": walk count");
+  });
   phase(3, [&] {
-    for (std::size_t i : deleteOrder) Check(e.remove(keys[i]), e.name + ": delete");
+    for (std::size_t i : w.deleteOrder) Check(e.remove(w.keys[i]), e.name + ": delete");
   });
   phase(4, [&] { e.close(); });
-  for (const auto& f : e.files)
-    if (std::filesystem::exists(f)) r.fileBytes += std::filesystem::file_size(f);
   return r;
 }
 
 // --- The card database ------------------------------------------------------
 
 Engine Ours(const std::string& dir) {
-  auto budget = std::make_shared<platform::MemoryBudget>();
-  auto database = std::make_shared<db::Database>(*budget);
-  auto table = std::make_shared<db::KeyedTable>(*database);
+  struct State {
+    explicit State(std::size_t limit) : budget(limit) {}
+    platform::MemoryBudget budget;
+    db::Database database{budget};
+    db::KeyedTable table{database};
+  };
+  const char* limit = std::getenv(platform::MemoryBudget::kEnvironmentVariable);
+  auto s = std::make_shared<State>(platform::MemoryBudget::ParseLimit(limit ? limit : ""));
+  auto database = std::shared_ptr<db::Database>(s, &s->database);
+  auto table = std::shared_ptr<db::KeyedTable>(s, &s->table);
   Engine e;
-  e.name = "RA-ZODO db";
-  e.files = {dir + "/CARDS.DAT", dir + "/CARDS.ZPA"};
+  e.name = "RA-ZODO";
   e.open = [=] {
     db::StartDatabase(*database);
     db::CreateTable(*table, dir + "/CARDS.DAT", kRecord, dir + "/CARDS.ZPA", 37);
   };
-  e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
+  e.insert = [=](const std::string& k, const Record& v) {
     std::string key = k;
     Check(db::InsertRecord(*table, v.data(), key), "ours: insert");
   };
-  e.lookup = [=](const std::string& k, std::vector<uint8_t>& v) {
+  e.lookup = [=](const std::string& k, Record& v) {
     std::string key = k;
     return db::FindRecord(*table, v.data(), key, true);
   };
-  e.walk = [=] {
+  e.walk = [=](const auto& visit) {
     db::RewindTable(*table);
-    std::vector<uint8_t> v(kRecord);
-    std::string key, last;
-    std::size_t n = 0;
-    while (db::NextRecord(*table, v.data(), key)) {
-      Check(n == 0 || last < key, "ours: order");
-      last = key;
-      ++n;
-    }
-    return n;
+    Record v(kRecord);
+    std::string key;
+    while (db::NextRecord(*table, v.data(), key)) visit(key, v.data(), v.size());
   };
   e.remove = [=](const std::string& k) { return db::DeleteRecord(*table, k); };
   e.close = [=] { db::CloseTable(*table); };
@@ -174,7 +168,6 @@ Engine Sqlite(const std::string& dir) {
   auto s = std::make_shared<State>();
   Engine e;
   e.name = "SQLite";
-  e.files = {dir + "/cards.sqlite", dir + "/cards.sqlite-journal"};
   auto exec = [s](const char* sql) {
     Check(sqlite3_exec(s->db, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql);
   };
@@ -185,16 +178,16 @@ Engine Sqlite(const std::string& dir) {
     exec("BEGIN");
     sqlite3_prepare_v2(s->db, "INSERT INTO cards VALUES(?,?)", -1, &s->ins, nullptr);
     sqlite3_prepare_v2(s->db, "SELECT v FROM cards WHERE k=?", -1, &s->get, nullptr);
-    sqlite3_prepare_v2(s->db, "SELECT k FROM cards ORDER BY k", -1, &s->walk, nullptr);
+    sqlite3_prepare_v2(s->db, "SELECT k, v FROM cards ORDER BY k", -1, &s->walk, nullptr);
     sqlite3_prepare_v2(s->db, "DELETE FROM cards WHERE k=?", -1, &s->del, nullptr);
   };
-  e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
+  e.insert = [=](const std::string& k, const Record& v) {
     sqlite3_bind_text(s->ins, 1, k.data(), int(k.size()), SQLITE_STATIC);
     sqlite3_bind_blob(s->ins, 2, v.data(), int(v.size()), SQLITE_STATIC);
     Check(sqlite3_step(s->ins) == SQLITE_DONE, "sqlite insert");
     sqlite3_reset(s->ins);
   };
-  e.lookup = [=](const std::string& k, std::vector<uint8_t>& v) {
+  e.lookup = [=](const std::string& k, Record& v) {
     sqlite3_bind_text(s->get, 1, k.data(), int(k.size()), SQLITE_STATIC);
     bool ok = sqlite3_step(s->get) == SQLITE_ROW;
     if (ok) {
@@ -205,17 +198,14 @@ Engine Sqlite(const std::string& dir) {
     sqlite3_reset(s->get);
     return ok;
   };
-  e.walk = [=] {
-    std::size_t n = 0;
-    std::string last;
+  e.walk = [=](const auto& visit) {
     while (sqlite3_step(s->walk) == SQLITE_ROW) {
-      std::string k(reinterpret_cast<const char*>(sqlite3_column_text(s->walk, 0)));
-      Check(n == 0 || last < k, "sqlite order");
-      last = k;
-      ++n;
+      std::string_view k(reinterpret_cast<const char*>(sqlite3_column_text(s->walk, 0)),
+                         std::size_t(sqlite3_column_bytes(s->walk, 0)));
+      visit(k, static_cast<const uint8_t*>(sqlite3_column_blob(s->walk, 1)),
+            std::size_t(sqlite3_column_bytes(s->walk, 1)));
     }
     sqlite3_reset(s->walk);
-    return n;
   };
   e.remove = [=](const std::string& k) {
     sqlite3_bind_text(s->del, 1, k.data(), int(k.size()), SQLITE_STATIC);
@@ -237,7 +227,6 @@ Engine Berkeley(const std::string& dir) {
   auto handle = std::make_shared<DB*>(nullptr);
   Engine e;
   e.name = "Berkeley DB";
-  e.files = {dir + "/cards.bdb"};
   auto dbt = [](const void* p, std::size_t n) {
     DBT d;
     std::memset(&d, 0, sizeof d);
@@ -251,36 +240,30 @@ Engine Berkeley(const std::string& dir) {
                           DB_CREATE, 0644) == 0,
           "bdb open");
   };
-  e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
+  e.insert = [=](const std::string& k, const Record& v) {
     DBT key = dbt(k.data(), k.size()), val = dbt(v.data(), v.size());
     Check((*handle)->put(*handle, nullptr, &key, &val, DB_NOOVERWRITE) == 0, "bdb put");
   };
-  e.lookup = [=](const std::string& k, std::vector<uint8_t>& v) {
+  e.lookup = [=](const std::string& k, Record& v) {
     DBT key = dbt(k.data(), k.size()), val = dbt(v.data(), v.size());
     val.ulen = u_int32_t(v.size());
     val.flags = DB_DBT_USERMEM;
     return (*handle)->get(*handle, nullptr, &key, &val, 0) == 0;
   };
-  e.walk = [=] {
+  e.walk = [=](const auto& visit) {
     DBC* c = nullptr;
     (*handle)->cursor(*handle, nullptr, &c, 0);
     DBT key = dbt(nullptr, 0), val = dbt(nullptr, 0);
-    std::size_t n = 0;
-    std::string last;
-    while (c->get(c, &key, &val, DB_NEXT) == 0) {
-      std::string k(static_cast<const char*>(key.data), key.size);
-      Check(n == 0 || last < k, "bdb order");
-      last = k;
-      ++n;
-    }
+    while (c->get(c, &key, &val, DB_NEXT) == 0)
+      visit(std::string_view(static_cast<const char*>(key.data), key.size),
+            static_cast<const uint8_t*>(val.data), val.size);
     c->close(c);
-    return n;
   };
   e.remove = [=](const std::string& k) {
     DBT key = dbt(k.data(), k.size());
     return (*handle)->del(*handle, nullptr, &key, 0) == 0;
   };
-  e.close = [=] { (*handle)->close(*handle, 0); };
+  e.close = [=] { (*handle)->close(*handle, DB_NOSYNC); };
   return e;
 }
 
@@ -295,43 +278,32 @@ Engine Lightning(const std::string& dir) {
   auto s = std::make_shared<State>();
   Engine e;
   e.name = "LMDB";
-  e.files = {dir + "/data.mdb", dir + "/lock.mdb"};
-  auto begin = [s](unsigned flags) {
-    if (s->txn) mdb_txn_commit(s->txn);
-    Check(mdb_txn_begin(s->env, nullptr, flags, &s->txn) == 0, "lmdb txn");
-  };
   e.open = [=] {
     mdb_env_create(&s->env);
     mdb_env_set_mapsize(s->env, std::size_t(4) << 30);
     Check(mdb_env_open(s->env, dir.c_str(), MDB_NOSYNC, 0644) == 0, "lmdb open");
-    begin(0);
+    Check(mdb_txn_begin(s->env, nullptr, 0, &s->txn) == 0, "lmdb txn");
     mdb_dbi_open(s->txn, nullptr, 0, &s->dbi);
   };
-  e.insert = [=](const std::string& k, const std::vector<uint8_t>& v) {
+  e.insert = [=](const std::string& k, const Record& v) {
     MDB_val key{k.size(), const_cast<char*>(k.data())},
         val{v.size(), const_cast<uint8_t*>(v.data())};
     Check(mdb_put(s->txn, s->dbi, &key, &val, MDB_NOOVERWRITE) == 0, "lmdb put");
   };
-  e.lookup = [=](const std::string& k, std::vector<uint8_t>& v) {
+  e.lookup = [=](const std::string& k, Record& v) {
     MDB_val key{k.size(), const_cast<char*>(k.data())}, val;
     if (mdb_get(s->txn, s->dbi, &key, &val) != 0) return false;
     std::memcpy(v.data(), val.mv_data, std::min(v.size(), val.mv_size));
     return true;
   };
-  e.walk = [=] {
+  e.walk = [=](const auto& visit) {
     MDB_cursor* c;
     mdb_cursor_open(s->txn, s->dbi, &c);
     MDB_val key, val;
-    std::size_t n = 0;
-    std::string last;
-    while (mdb_cursor_get(c, &key, &val, MDB_NEXT) == 0) {
-      std::string k(static_cast<const char*>(key.mv_data), key.mv_size);
-      Check(n == 0 || last < k, "lmdb order");
-      last = k;
-      ++n;
-    }
+    while (mdb_cursor_get(c, &key, &val, MDB_NEXT) == 0)
+      visit(std::string_view(static_cast<const char*>(key.mv_data), key.mv_size),
+            static_cast<const uint8_t*>(val.mv_data), val.mv_size);
     mdb_cursor_close(c);
-    return n;
   };
   e.remove = [=](const std::string& k) {
     MDB_val key{k.size(), const_cast<char*>(k.data())};
@@ -340,21 +312,73 @@ Engine Lightning(const std::string& dir) {
   e.close = [=] {
     mdb_txn_commit(s->txn);
     s->txn = nullptr;
-    mdb_env_sync(s->env, 1);
     mdb_env_close(s->env);
   };
   return e;
 }
 
-std::string Bytes(uint64_t b) {
-  char buf[32];
-  if (b >= 10ull << 20)
-    std::snprintf(buf, sizeof buf, "%.0fM", double(b) / (1 << 20));
-  else if (b >= 10ull << 10)
-    std::snprintf(buf, sizeof buf, "%.0fK", double(b) / 1024);
-  else
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(b));
-  return buf;
+using Maker = Engine (*)(const std::string&);
+const std::pair<const char*, Maker> kEngines[] = {
+    {"ours", Ours}, {"sqlite", Sqlite}, {"bdb", Berkeley}, {"lmdb", Lightning}};
+constexpr int kEngineCount = 4;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The engines' turns over the rounds, then the medians: one table.
+void RunOrder(const char* title, const Work& w, const std::string& root, int rounds,
+              const std::set<std::string>& chosen) {
+  std::vector<Seconds> times[kEngineCount];
+  std::string names[kEngineCount];
+  for (int round = 0; round < rounds; ++round) {
+    for (int turn = 0; turn < kEngineCount; ++turn) {
+      const int k = (round + turn) % kEngineCount;
+      if (k != 0 && !chosen.empty() && !chosen.count(kEngines[k].first)) continue;
+      const std::string dir = root + "/" + kEngines[k].first;
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      Engine e = kEngines[k].second(dir);
+      names[k] = e.name;
+      times[k].push_back(RunEngine(e, w));
+      std::filesystem::remove_all(dir);
+    }
+  }
+  double median[kEngineCount][kPhaseCount];
+  for (int k = 0; k < kEngineCount; ++k)
+    for (int p = 0; p < kPhaseCount; ++p) {
+      if (times[k].empty()) continue;
+      std::vector<double> v;
+      for (const Seconds& s : times[k]) v.push_back(s[p]);
+      median[k][p] = Median(v);
+    }
+  std::printf("\n%s: median milliseconds over %d rounds (peer / RA-ZODO in brackets)\n\n", title,
+              rounds);
+  std::printf("| %-11s |", "engine");
+  for (const char* p : kPhases) std::printf(" %-16s |", p);
+  std::printf("\n|-------------|");
+  for (int p = 0; p < kPhaseCount; ++p) std::printf("------------------|");
+  std::printf("\n");
+  // A ratio needs both times above a millisecond; below that it says
+  // nothing but the timer's noise.
+  constexpr double kShortest = 1e-3;
+  for (int k = 0; k < kEngineCount; ++k) {
+    if (times[k].empty()) continue;
+    std::printf("| %-11s |", names[k].c_str());
+    for (int p = 0; p < kPhaseCount; ++p) {
+      char ratio[32] = "";
+      if (k != 0) {
+        if (median[0][p] >= kShortest && median[k][p] >= kShortest)
+          std::snprintf(ratio, sizeof ratio, "(%.2f)", median[k][p] / median[0][p]);
+        else
+          std::snprintf(ratio, sizeof ratio, "(-)");
+      }
+      std::printf(" %8.1f %-7s |", median[k][p] * 1e3, ratio);
+    }
+    std::printf("\n");
+  }
 }
 
 }  // namespace
@@ -362,6 +386,8 @@ std::string Bytes(uint64_t b) {
 int main(int argc, char** argv) {
   const std::size_t n = argc > 1 ? std::size_t(std::atol(argv[1])) : 100000;
   const std::string root = argc > 2 ? argv[2] : "db-bench-files";
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::set<std::string> chosen(argv + std::min(argc, 4), argv + argc);
   std::filesystem::remove_all(root);
 
   std::mt19937_64 rng(1989);
@@ -372,42 +398,26 @@ int main(int argc, char** argv) {
     for (char& c : k) c = alphabet[rng() % alphabet.size()];
     unique.insert(k);
   }
-  std::vector<std::string> keys(unique.begin(), unique.end());
-  std::vector<std::size_t> insertOrder(n), lookupOrder(n);
-  for (std::size_t i = 0; i < n; ++i) insertOrder[i] = lookupOrder[i] = i;
-  std::shuffle(insertOrder.begin(), insertOrder.end(), rng);
-  std::shuffle(lookupOrder.begin(), lookupOrder.end(), rng);
-  std::vector<std::size_t> deleteOrder(lookupOrder.begin(), lookupOrder.begin() + long(n / 2));
-  std::shuffle(deleteOrder.begin(), deleteOrder.end(), rng);
+  Work random;
+  random.keys.assign(unique.begin(), unique.end());
+  random.insertOrder.resize(n);
+  for (std::size_t i = 0; i < n; ++i) random.insertOrder[i] = i;
+  Work ascending = random;
+  random.lookupOrder = random.insertOrder;
+  std::shuffle(random.insertOrder.begin(), random.insertOrder.end(), rng);
+  std::shuffle(random.lookupOrder.begin(), random.lookupOrder.end(), rng);
+  random.deleteOrder.assign(random.lookupOrder.begin(), random.lookupOrder.begin() + long(n / 2));
+  std::shuffle(random.deleteOrder.begin(), random.deleteOrder.end(), rng);
+  // Ascending: every phase in key order, the delete taking every other key.
+  ascending.lookupOrder = ascending.insertOrder;
+  for (std::size_t i = 0; i < n; i += 2) ascending.deleteOrder.push_back(i);
 
-  std::vector<Result> results;
-  std::vector<std::pair<std::string, std::function<Engine(const std::string&)>>> engines = {
-      {"ours", Ours}, {"sqlite", Sqlite}, {"bdb", Berkeley}, {"lmdb", Lightning}};
-  for (auto& [dirName, make] : engines) {
-    const std::string dir = root + "/" + dirName;
-    std::filesystem::create_directories(dir);
-    Engine e = make(dir);
-    results.push_back(RunEngine(e, keys, insertOrder, lookupOrder, deleteOrder));
-  }
-
-  std::printf("%zu cards of %zu bytes, keys of 10..37 characters\n\n", n, kRecord);
-  std::printf("%-12s %-12s %9s %8s %9s %9s %9s %9s\n", "engine", "phase", "seconds", "x ours",
-              "rchar", "wchar", "read_b", "write_b");
-  for (const auto& r : results) {
-    double total = 0, ourTotal = 0;
-    for (int p = 0; p < kPhaseCount; ++p) {
-      const Phase& ph = r.phases[p];
-      const double ours = results[0].phases[p].seconds;
-      total += ph.seconds;
-      ourTotal += ours;
-      std::printf("%-12s %-12s %9.3f %8.2f %9s %9s %9s %9s\n", r.name.c_str(), kPhases[p],
-                  ph.seconds, ours > 0 ? ph.seconds / ours : 0.0, Bytes(ph.io.rchar).c_str(),
-                  Bytes(ph.io.wchar).c_str(), Bytes(ph.io.readBytes).c_str(),
-                  Bytes(ph.io.writeBytes).c_str());
-    }
-    std::printf("%-12s %-12s %9.3f %8.2f   files at the end: %s\n\n", r.name.c_str(), "total",
-                total, total / ourTotal, Bytes(r.fileBytes).c_str());
-  }
+  std::printf(
+      "%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
+      "syncs)\n",
+      n, kRecord);
+  RunOrder("Keys in random order", random, root, rounds, chosen);
+  RunOrder("Keys in ascending order", ascending, root, rounds, chosen);
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -1,6 +1,8 @@
 // Keys through the whole editor: the program is started (App::StartUp) and
 // the editor loop runs on scripted keys, one key at a time as a user types
 // them (each key is read, processed and presented before the next comes).
+// Times are wall-clock (the pseudo-terminal's reader included), per batch
+// of 1000 keys.
 //
 // Two backends:
 // - headless: the terminal keeps the picture in memory; the figure is the
@@ -154,22 +156,27 @@ std::vector<platform::InputEvent> EnterKeys() {
   return keys;
 }
 
-enum class Script { Typing, CursorMoves, Enter };
+// Typing goes into an empty document, or into line 10 of a 300-line letter
+// (insert mode, in the middle of the line: the rest of the line moves on
+// with every key).
+enum class Script { Typing, TypingIntoText, CursorMoves, Enter };
 
 // history: whether the undo history records the keys' changes (it does in
 // the program); the figure without it shows what it costs a key.
 void Keys(benchmark::State& state, Backend backend, Script which, bool history = true) {
   Session s(backend);
   s.app->editor.store.history.SetEnabled(history);
-  const auto keys = which == Script::Typing        ? TypedKeys()
+  const bool typing = which == Script::Typing || which == Script::TypingIntoText;
+  const auto keys = typing                         ? TypedKeys()
                     : which == Script::CursorMoves ? CursorKeys()
                                                    : EnterKeys();
   std::size_t bytes = 0, counted = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Typing and Enter start on a fresh text, so that it does not grow without end.
+    // Typing starts on a fresh text, so that it does not grow without end.
     if (which == Script::Typing) s.Document(0, 1, 10, false);
-    if (counted == 0) s.Document(300, 10, 20, which != Script::Enter);
+    if (which == Script::TypingIntoText) s.Document(300, 10, 20, false);
+    if (!typing && counted == 0) s.Document(300, 10, 20, which == Script::CursorMoves);
     state.ResumeTiming();
     bytes += s.Run(keys);
     counted += keys.size();
@@ -180,21 +187,35 @@ void Keys(benchmark::State& state, Backend backend, Script which, bool history =
 }
 
 BENCHMARK_CAPTURE(Keys, typing_headless, Backend::Headless, Script::Typing)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Keys, typing_into_text_headless, Backend::Headless, Script::TypingIntoText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, cursor_headless, Backend::Headless, Script::CursorMoves)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, enter_cycle_headless, Backend::Headless, Script::Enter)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, typing_headless_no_history, Backend::Headless, Script::Typing, false)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, enter_cycle_headless_no_history, Backend::Headless, Script::Enter, false)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, typing_console, Backend::Console, Script::Typing)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Keys, typing_into_text_console, Backend::Console, Script::TypingIntoText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, cursor_console, Backend::Console, Script::CursorMoves)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Keys, enter_cycle_console, Backend::Console, Script::Enter)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

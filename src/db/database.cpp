@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/error_texts.h"
+#include "db/key_index.h"
 #include "db/record_file.h"
 #include "platform/program_exit.h"
 
@@ -11,6 +12,7 @@ namespace {
 // The one way a failure ends the program (see database.h).
 [[noreturn]] void Report(Database& db, const std::string& fileName, int32_t record) {
   if (db.inErrorHook) throw platform::ProgramExit(db.failureExitCode);
+  db.failing = true;
   const int code = db.dbStatus;  // closing files in the hook sets it anew
   if (db.reportError) db.reportError(fileName, record);
   if (db.dbErrorHook) {
@@ -29,6 +31,7 @@ void StartDatabase(Database& db) {
   db.dbOk = true;
   db.dbErrorHook = nullptr;
   db.inErrorHook = false;
+  db.failing = false;
   AllocatePageCache(db);
 }
 
@@ -39,7 +42,13 @@ void AllocatePageCache(Database& db) {
     db.dbStatus = kNoCacheMemory;
     Report(db, "", 0);
   }
-  db.cache.Allocate();
+  db.cache.Allocate(db.budget);
+  db.cacheReclaimer =
+      db.budget.AddReclaimer([&db](std::size_t missing) { ReclaimPages(db, missing); }, true);
+}
+
+Database::~Database() {
+  if (cacheReclaimer) budget.RemoveReclaimer(cacheReclaimer);
 }
 
 void CheckDbStatus(Database& db, const RecordFile& file, int32_t record) {

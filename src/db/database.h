@@ -42,8 +42,9 @@ enum DbCode : int16_t {
   kIndexFull = 1006,         // a key index would need a sixth level
 };
 
-// The work buffer holds the largest index page; with the 12 cache slots and
-// their use order it makes up the memory charged at start.
+// The work buffer holds the largest index page; with the first 12 cache
+// slots and their use order it makes up the memory charged at start. Later
+// slots are charged as the cache takes them (page_cache.h).
 constexpr std::size_t kWorkBufferBytes = 1118;
 constexpr std::size_t kCacheMemoryBytes =
     kCacheSlots * kWorkBufferBytes + kWorkBufferBytes + 2 * kCacheSlots;
@@ -53,11 +54,15 @@ struct RecordFile;
 
 struct Database {
   explicit Database(platform::MemoryBudget& memory) : budget(memory) {}
+  ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   int16_t dbStatus = 0;
   bool dbOk = true;
+  // Set while a failure is being reported: pages are no longer written to
+  // make room in memory.
+  bool failing = false;
   // Set by the address card file: closes its files before the program ends.
   std::function<void()> dbErrorHook;
   bool inErrorHook = false;
@@ -78,6 +83,7 @@ struct Database {
   std::array<uint8_t, kWorkBufferBytes> workBuffer{};
   platform::MemoryBudget& budget;
   platform::BudgetCharge cacheCharge;
+  int cacheReclaimer = 0;
 };
 
 // Program start: status 0, success flag set, no hook, then the page cache is

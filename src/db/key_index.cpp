@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <vector>
 
 #include "db/database.h"
 #include "db/page_format.h"
@@ -24,29 +24,6 @@ int CompareKeys(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-// --- The shared cache -------------------------------------------------------
-
-void PageCache::Allocate() {
-  slots_ = std::make_unique<std::array<Slot, kCacheSlots>>();
-}
-
-int PageCache::Find(const KeyIndex* owner, int32_t record) const {
-  for (int i = 0; i < kCacheSlots; ++i)
-    if ((*slots_)[i].owner == owner && (*slots_)[i].record == record) return i;
-  return -1;
-}
-
-int PageCache::Victim() const {
-  for (uint8_t slot : useOrder_)
-    if ((*slots_)[slot].pins == 0) return slot;
-  throw std::logic_error("page cache: every slot is pinned");
-}
-
-void PageCache::Touch(int slot) {
-  auto it = std::find(useOrder_.begin(), useOrder_.end(), uint8_t(slot));
-  std::rotate(it, it + 1, useOrder_.end());
-}
-
 namespace {
 
 Database& Db(KeyIndex& x) {
@@ -64,21 +41,27 @@ void WriteBack(PageCache& cache, int slot) {
   PageCache::Slot& s = cache.At(slot);
   if (s.owner == nullptr || !s.dirty) return;
   std::array<uint8_t, kWorkBufferBytes> record;
-  PackPage(s.page, s.owner->keyLength, record.data());
+  PackPage(*s.page, s.owner->keyLength, record.data());
   WriteRecord(s.owner->file, s.record, record.data());
   s.dirty = false;
 }
 
-void DropSlots(KeyIndex& x) {
+// The slots of x, each written back first when `write` is set.
+void LeaveSlots(KeyIndex& x, bool write) {
   PageCache& cache = Cache(x);
   if (!cache.Allocated()) return;
-  for (int i = 0; i < kCacheSlots; ++i) {
-    PageCache::Slot& s = cache.At(i);
-    if (s.owner == &x) {
-      s.owner = nullptr;
-      s.dirty = false;
-    }
+  std::vector<int> slots;
+  for (int s = cache.Oldest(); s >= 0; s = cache.Newer(s))
+    if (cache.At(s).owner == &x) slots.push_back(s);
+  for (int s : slots) {
+    if (write) WriteBack(cache, s);
+    cache.Unbind(s);
   }
+  cache.ShrinkToPages();
+}
+
+void DropSlots(KeyIndex& x) {
+  LeaveSlots(x, false);
 }
 
 // Get page: the slot holding page r of x, read into the least recently used
@@ -91,18 +74,16 @@ int GetPage(KeyIndex& x, int32_t r) {
   if (slot < 0) {
     slot = cache.Victim();
     WriteBack(cache, slot);
+    cache.Unbind(slot);
     PageCache::Slot& s = cache.At(slot);
-    s.owner = nullptr;
     std::array<uint8_t, kWorkBufferBytes> record;
     ReadRecord(x.file, r, record.data());
     // A page that cannot be one, or a non-root page below the minimum fill,
     // means the file is damaged; going on would only spread the damage.
-    if (!UnpackPage(record.data(), x.keyLength, s.page) ||
-        (r != x.root && s.page.itemCount < kMinItems))
+    if (!UnpackPage(record.data(), x.keyLength, *s.page) ||
+        (r != x.root && s.page->itemCount < kMinItems))
       FailDb(db, x.file, kReadFailed, r);
-    s.owner = &x;
-    s.record = r;
-    s.dirty = false;
+    cache.Bind(slot, &x, r);
   }
   cache.Touch(slot);
   return slot;
@@ -113,34 +94,23 @@ int NewPage(KeyIndex& x) {
   PageCache& cache = Cache(x);
   int slot = cache.Victim();
   WriteBack(cache, slot);
-  PageCache::Slot& s = cache.At(slot);
-  s.owner = nullptr;
+  cache.Unbind(slot);
   const int32_t r = AllocateRecord(x.file);
-  s.page = Page{};
-  s.owner = &x;
-  s.record = r;
-  s.dirty = false;
+  *cache.At(slot).page = Page{};
+  cache.Bind(slot, &x, r);
   cache.Touch(slot);
   return slot;
 }
 
-// Give back a page: its record joins the free chain; the slot keeps its
-// place in the use order.
+// Give back a page: its record joins the free chain and its slot is taken
+// first for the next page.
 void GiveBack(KeyIndex& x, PageRef& page) {
-  PageCache::Slot& s = Cache(x).At(page.Slot());
-  FreeRecord(x.file, s.record);
-  s.owner = nullptr;
-  s.dirty = false;
+  FreeRecord(x.file, page.Record());
+  Cache(x).Unbind(page.Slot());
 }
 
 void FlushIndex(KeyIndex& x) {
-  PageCache& cache = Cache(x);
-  if (!cache.Allocated()) return;
-  for (int i = 0; i < kCacheSlots; ++i) {
-    if (cache.At(i).owner != &x) continue;
-    WriteBack(cache, i);
-    cache.At(i).owner = nullptr;
-  }
+  LeaveSlots(x, true);
 }
 
 // Binary search of a page. Found: the key is item m and r = m - 1.
@@ -561,6 +531,12 @@ bool InsertEntry(KeyIndex& x, int32_t dataRef, std::string& key) {
     db.dbOk = false;
     return false;
   }
+  return InsertReservedEntry(x, dataRef, key);
+}
+
+bool InsertReservedEntry(KeyIndex& x, int32_t dataRef, std::string& key) {
+  Database& db = Db(x);
+  CutKey(x, key);
   db.dbOk = true;
   Travelling t;
   t.item.dataRef = dataRef;
@@ -600,6 +576,34 @@ bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key) {
 
 void RewindIndex(KeyIndex& x) {
   x.pathLength = 0;
+}
+
+int32_t FollowingDataRef(const KeyIndex& x) {
+  if (x.pathLength == 0) return 0;
+  const PathStep& last = x.path[std::size_t(x.pathLength - 1)];
+  const PageCache& cache = x.file.db->cache;
+  const int slot = cache.Find(&x, last.page);
+  if (slot < 0) return 0;
+  const Page& page = *cache.At(slot).page;
+  if (page.leftChild != 0 || last.item < 0 || last.item >= page.itemCount) return 0;
+  return page.items[std::size_t(last.item + 1)].dataRef;
+}
+
+void ReclaimPages(Database& db, std::size_t missing) {
+  PageCache& cache = db.cache;
+  // Between two operations (nothing pinned) every page in the cache is as
+  // the tree needs it, and a changed page may be written early; within one,
+  // or while a failure is reported, only unchanged pages go.
+  const bool between = cache.Pins() == 0 && !db.failing;
+  std::size_t given = 0;
+  for (int s = cache.Oldest(); s >= 0 && given < missing && cache.Buffers() > kCacheSlots;) {
+    const int next = cache.Newer(s);
+    if (!cache.At(s).dirty || between) {
+      WriteBack(cache, s);
+      if (cache.GiveBackBuffer(s)) given += PageCache::kExtraSlotBytes;
+    }
+    s = next;
+  }
 }
 
 }  // namespace db

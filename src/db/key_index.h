@@ -24,11 +24,10 @@
 // damaged: code 100.
 //
 // Pages are written late: a changed page stays in the shared cache until its
-// slot is needed or the index is closed; the root reaches the header at
-// close. Before an insert changes a page, the pages a split can need are
-// reserved on disk (ReserveRecords), so a full disk ends the program with
-// 101 while every page is still whole, and closing the files afterwards
-// needs no new disk space.
+// slot is needed, its buffer goes back to the memory budget or the index is
+// closed; the root reaches the header at close. Before an insert changes a page, the pages a split
+// can need are reserved on disk (ReserveRecords), so a full disk ends the program with 101 while
+// every page is still whole, and closing the files afterwards needs no new disk space.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -78,12 +77,23 @@ bool PreviousEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool InsertEntry(KeyIndex& x, int32_t dataRef, std::string& key);
 bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 void RewindIndex(KeyIndex& x);
+// The data reference NextEntry will give when it stays on the same page of
+// the index (0 otherwise or when that page is not cached); reads nothing.
+int32_t FollowingDataRef(const KeyIndex& x);
 
 // Reserves on disk the pages an insert of `key` can need and refuses a
 // sixth level (1006). False when the key is present (nothing reserved).
 // InsertEntry does this itself; the keyed table calls it before it stores
 // the data record, so that a full disk leaves no record without its key.
 bool ReserveForInsert(KeyIndex& x, std::string_view key);
+// InsertEntry right after ReserveForInsert returned true for the same key,
+// with nothing changed in between: the reservation is not made again.
+bool InsertReservedEntry(KeyIndex& x, int32_t dataRef, std::string& key);
+
+// Gives page buffers beyond the first 12 back to the memory budget until
+// `missing` bytes are free (or none is left to give), least recently used
+// first; the budget's reclaimer for the page cache.
+void ReclaimPages(Database& db, std::size_t missing);
 
 // Byte order of keys: -1, 0, +1.
 int CompareKeys(std::string_view a, std::string_view b);

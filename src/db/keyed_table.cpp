@@ -54,18 +54,18 @@ void CloseTable(KeyedTable& t) {
 
 bool InsertRecord(KeyedTable& t, const void* record, std::string& key) {
   Database& db = Db(t);
-  std::string probe = key;
-  int32_t ref = 0;
-  if (LookupKey(t.index, ref, probe)) {
+  // Disk space for the index pages first: a full disk stops here or at the
+  // record's own write, before the data file holds a record without a key.
+  if (!ReserveForInsert(t.index, key)) {
+    // The key is there: the position becomes that key.
+    std::string probe = key;
+    int32_t ref = 0;
+    LookupKey(t.index, ref, probe);
     db.dbOk = false;
     return false;
   }
-  // Disk space for the index pages and the record first: a full disk stops
-  // here, before the data file holds a record without a key.
-  ReserveForInsert(t.index, probe);
-  ReserveRecords(t.data, 1);
   db.lastDataRef = AddRecord(t.data, record);
-  return InsertEntry(t.index, db.lastDataRef, key);
+  return InsertReservedEntry(t.index, db.lastDataRef, key);
 }
 
 bool UpdateRecord(KeyedTable& t, const void* record, std::string key) {
@@ -115,7 +115,13 @@ bool FindRecord(KeyedTable& t, void* destination, std::string& key, bool exact) 
 bool NextRecord(KeyedTable& t, void* destination, std::string& key) {
   int32_t ref = 0;
   if (!NextEntry(t.index, ref, key)) return false;
-  return ReadFound(t, ref, destination);
+  ReadFound(t, ref, destination);
+  // A walk in key order reads the data file in no order: the next record
+  // is fetched while the caller works on this one.
+  const int32_t next = FollowingDataRef(t.index);
+  if (next >= 1 && next < t.data.recordCount)
+    t.data.file.Prefetch(uint64_t(next) * t.data.recordLength, t.data.recordLength);
+  return true;
 }
 
 bool PreviousRecord(KeyedTable& t, void* destination, std::string& key) {

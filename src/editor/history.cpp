@@ -20,12 +20,12 @@ std::size_t Charge(const std::string& text) {
 
 History::History(LineStore& store, EditorState& state, platform::MemoryBudget& budget)
     : store_(store), state_(state), budget_(budget), baseId_(nextId_++) {
-  budget_.SetReclaimer([this](std::size_t missing) { Reclaim(missing); });
+  reclaimer_ = budget_.AddReclaimer([this](std::size_t missing) { Reclaim(missing); });
 }
 
 History::~History() {
   Clear();
-  budget_.SetReclaimer(nullptr);
+  budget_.RemoveReclaimer(reclaimer_);
 }
 
 History::Where History::Now() const {

@@ -127,6 +127,7 @@ class History {
   LineStore& store_;
   EditorState& state_;
   platform::MemoryBudget& budget_;
+  int reclaimer_ = 0;
   std::deque<Step> undo_;   // oldest first
   std::deque<Step> redo_;   // the next one to redo last
   std::size_t bytes_ = 0;

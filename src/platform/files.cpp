@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,15 @@ int File::WriteAt(uint64_t offset, const void* data, std::size_t n, std::size_t&
 
 int File::Sync() {
   return files_ ? files_->SyncHandle(handle_) : EBADF;
+}
+
+int File::MapForReading(uint64_t length, const void*& address) {
+  address = nullptr;
+  return files_ ? files_->MapHandle(handle_, length, address) : EBADF;
+}
+
+void File::Unmap(const void* address, uint64_t length) {
+  if (files_ && address) files_->UnmapMemory(address, length);
 }
 
 int File::Truncate(uint64_t size) {
@@ -296,6 +306,18 @@ class SystemFileSystem final : public Files {
       r = ::flock(fd, operation);
     } while (r != 0 && errno == EINTR);
     return r == 0 ? 0 : errno;
+  }
+
+  int MapHandle(int fd, uint64_t length, const void*& address) override {
+    if (length == 0 || length > uint64_t(SIZE_MAX)) return EINVAL;
+    void* p = ::mmap(nullptr, std::size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return errno;
+    address = p;
+    return 0;
+  }
+
+  void UnmapMemory(const void* address, uint64_t length) override {
+    ::munmap(const_cast<void*>(address), std::size_t(length));
   }
 
   int CloseHandle(int fd) override {

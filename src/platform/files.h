@@ -9,6 +9,7 @@
 // the program's names into them). Results are 0 or an errno value.
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,6 +105,13 @@ class File {
   // EWOULDBLOCK when another open file holds a conflicting one and `wait`
   // is false. It ends with the file or its process.
   int Lock(bool exclusive, bool wait);
+  // Maps the first `length` bytes of the file for reading: a shared mapping,
+  // showing every later write to the file. Only bytes inside the file may be
+  // read through it (beyond its end the system raises SIGBUS). ENOTSUP where
+  // the file system maps nothing (a test double); the mapping outlives the
+  // file and ends with Unmap.
+  int MapForReading(uint64_t length, const void*& address);
+  void Unmap(const void* address, uint64_t length);
   int Close();
 
  private:
@@ -151,6 +159,12 @@ class Files {
   virtual int InfoHandle(int handle, FileInfo& info) = 0;
   virtual int AttributesHandle(int handle, const FileInfo& info) = 0;
   virtual int CloseHandle(int handle) = 0;
+  // A file system without mappings (a test double) reads through ReadHandle.
+  virtual int MapHandle(int handle, uint64_t length, const void*& address) {
+    (void)handle, (void)length, (void)address;
+    return ENOTSUP;
+  }
+  virtual void UnmapMemory(const void* address, uint64_t length) { (void)address, (void)length; }
   // A file system without locks (a test double) grants every lock.
   virtual int LockHandle(int handle, bool exclusive, bool wait) {
     (void)handle, (void)exclusive, (void)wait;

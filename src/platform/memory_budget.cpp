@@ -5,8 +5,21 @@
 namespace platform {
 
 void MemoryBudget::MakeRoom(std::size_t n) {
-  const std::size_t room = used_ >= limit_ ? 0 : limit_ - used_;
-  if (n > room && yielding_ > 0 && reclaimer_) reclaimer_(n - room);
+  for (std::size_t i = 0; i < reclaimers_.size(); ++i) {
+    const std::size_t room = used_ >= limit_ ? 0 : limit_ - used_;
+    if (n <= room || yielding_ == 0) return;
+    reclaimers_[i].second(n - room);
+  }
+}
+
+int MemoryBudget::AddReclaimer(std::function<void(std::size_t missing)> reclaimer, bool first) {
+  const int id = nextReclaimer_++;
+  reclaimers_.insert(first ? reclaimers_.begin() : reclaimers_.end(), {id, std::move(reclaimer)});
+  return id;
+}
+
+void MemoryBudget::RemoveReclaimer(int id) {
+  std::erase_if(reclaimers_, [id](const auto& r) { return r.first == id; });
 }
 
 bool MemoryBudget::Reserve(std::size_t n) {

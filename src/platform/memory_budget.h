@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -25,9 +27,10 @@ class MemoryBudget {
   void Overdraw(std::size_t n);
   void Release(std::size_t n);
 
-  // Yielding memory (the undo history) is charged like any other but counts
-  // as free: when a charge does not fit, the reclaimer is asked to give back
-  // the bytes missing, and it does so before the charge is refused.
+  // Yielding memory (the undo history, the card file's page cache beyond its
+  // first pages) is charged like any other but counts as free: when a charge
+  // does not fit, the reclaimers are asked to give back the bytes missing,
+  // and they do so before the charge is refused.
   // ReserveYielding never asks the reclaimer (its owner makes room itself);
   // ChargeYielding charges even beyond the limit, for a text that passes from
   // the document to its history and leaves its own charge behind.
@@ -35,10 +38,11 @@ class MemoryBudget {
   void ChargeYielding(std::size_t n);
   void ReleaseYielding(std::size_t n);
   std::size_t Yielding() const { return yielding_; }
-  // Called with the number of bytes missing; one reclaimer at a time.
-  void SetReclaimer(std::function<void(std::size_t missing)> reclaimer) {
-    reclaimer_ = std::move(reclaimer);
-  }
+  // A reclaimer is called with the number of bytes missing. They are asked
+  // in turn, those added with `first` before the others, until the charge
+  // fits. The result is the id that removes it.
+  int AddReclaimer(std::function<void(std::size_t missing)> reclaimer, bool first = false);
+  void RemoveReclaimer(int id);
 
   // Free memory, the yielding memory included.
   std::size_t FreeBytes() const {
@@ -61,7 +65,8 @@ class MemoryBudget {
   std::size_t limit_;
   std::size_t used_ = 0;      // every charge, the yielding ones included
   std::size_t yielding_ = 0;  // part of used_
-  std::function<void(std::size_t)> reclaimer_;
+  std::vector<std::pair<int, std::function<void(std::size_t)>>> reclaimers_;
+  int nextReclaimer_ = 1;
 };
 
 // Holds a charge for its lifetime.

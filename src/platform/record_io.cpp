@@ -1,6 +1,8 @@
 #include "platform/record_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_names.h"
@@ -63,12 +65,15 @@ int RecordIo::Lock(bool exclusive, bool wait) {
 
 int RecordIo::Close() {
   if (!file_.IsOpen()) return 6;
+  Unmap();
   size_ = 0;
   int e = file_.Close();
   return e == 0 ? 0 : DosErrorCode(e);
 }
 
 void RecordIo::Abandon() {
+  Unmap();
+  mapRefused_ = false;
   file_ = File();
   size_ = 0;
 }
@@ -79,9 +84,41 @@ std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& 
     code = 6;
     return 0;
   }
+  if (offset <= size_ && n <= size_ - offset && MappedTo(offset + n)) {
+    std::memcpy(buffer, map_ + offset, n);
+    return n;
+  }
   std::size_t got = 0;
   if (int e = file_.ReadAt(offset, buffer, n, got)) code = DosErrorCode(e);
   return got;
+}
+
+void RecordIo::Prefetch(uint64_t offset, std::size_t n) const {
+  if (offset > size_ || n > size_ - offset || offset + n > mapLength_) return;
+  for (std::size_t i = 0; i < n; i += 64) __builtin_prefetch(map_ + offset + i);
+}
+
+bool RecordIo::MappedTo(uint64_t end) {
+  if (end <= mapLength_) return true;
+  if (mapRefused_) return false;
+  Unmap();
+  // Twice the file's size, so that a growing file is mapped anew only now
+  // and then; only the part inside the file is ever read.
+  const uint64_t length = std::max<uint64_t>(size_, uint64_t(1) << 20) * 2;
+  const void* address = nullptr;
+  if (file_.MapForReading(length, address) != 0) {
+    mapRefused_ = true;
+    return false;
+  }
+  map_ = static_cast<const uint8_t*>(address);
+  mapLength_ = length;
+  return end <= mapLength_;
+}
+
+void RecordIo::Unmap() {
+  if (map_) file_.Unmap(map_, mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
 }
 
 std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code) {
@@ -109,6 +146,7 @@ std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n
 int RecordIo::Truncate(uint64_t size) {
   if (!file_.IsOpen()) return 6;
   if (size >= size_) return 0;
+  Unmap();
   if (int e = file_.Truncate(size)) return DosErrorCode(e);
   size_ = size;
   return 0;

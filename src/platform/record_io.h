@@ -1,8 +1,12 @@
 #pragma once
 // A file of fixed-length records, read and written at explicit positions.
-// Every transfer is one positioned call through the program's `Files`: there
-// is no file offset shared between calls and no buffering of our own, so what
-// a call reports is what reached the file.
+// Every write is one positioned call through the program's `Files`: there is
+// no file offset shared between calls and no buffering of our own, so what a
+// call reports is what reached the file. Reads inside the file come from a
+// shared read-only mapping of it where the file system gives one (no system
+// call per record; it shows every write at once), else from positioned
+// reads. The mapping relies on the file's lock: a file cut short by another
+// program while it is open here would end this one (SIGBUS).
 //
 // Failures are given as the DOS error numbers the program's messages are
 // written for (2 file not found, 4 too many open files, 5 access denied,
@@ -24,6 +28,7 @@ class RecordIo {
   explicit RecordIo(Files& files = SystemFiles()) : files_(&files) {}
   RecordIo(const RecordIo&) = delete;
   RecordIo& operator=(const RecordIo&) = delete;
+  ~RecordIo() { Unmap(); }
 
   // The file system the next Create or Open goes to (a test double).
   void UseFiles(Files& files) { files_ = &files; }
@@ -44,6 +49,9 @@ class RecordIo {
   // behind at the end of the file.
   std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code);
   std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code);
+  // A hint that n bytes at offset will be read soon: where they are mapped,
+  // the processor starts fetching them.
+  void Prefetch(uint64_t offset, std::size_t n) const;
 
   // An advisory lock on the whole file (flock): shared for readers,
   // exclusive for a writer. 0, or kLocked when another open file holds a
@@ -60,10 +68,16 @@ class RecordIo {
 
  private:
   int OpenWith(std::string_view name, const OpenOptions& options);
+  // True when the mapping reaches `end`, mapping the file anew if need be.
+  bool MappedTo(uint64_t end);
+  void Unmap();
 
   Files* files_;
   File file_;
   uint64_t size_ = 0;
+  const uint8_t* map_ = nullptr;
+  uint64_t mapLength_ = 0;
+  bool mapRefused_ = false;
 };
 
 }  // namespace platform

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "support/temp_directory.h"
 
 extern char** environ;
 
@@ -95,8 +96,6 @@ class PrivateCups {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
   // Empty when it runs; otherwise why not.
@@ -105,10 +104,6 @@ class PrivateCups {
     if (::access(cupsd, X_OK) != 0) return "no /usr/sbin/cupsd (package cups-daemon)";
     const passwd* lp = ::getpwnam("lp");
     if (!lp) return "no user lp";
-    char name[] = "/tmp/rz-cups-XXXXXX";
-    if (!::mkdtemp(name)) return "no temporary directory";
-    dir_ = name;
-    ::chmod(name, 0755);
     for (const char* d : {"spool", "cache", "log", "state", "run", "ppd"}) {
       fs::create_directory(dir_ / d);
       if (::chown((dir_ / d).c_str(), lp->pw_uid, lp->pw_gid) != 0)
@@ -157,7 +152,9 @@ class PrivateCups {
   }
 
  private:
-  fs::path dir_;
+  // In /tmp, where user lp may enter, with a short path for the socket.
+  const test::TempDirectory scratch_{test::TempDirectory::kAside, "/tmp"};
+  const fs::path dir_ = scratch_.Path();
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -272,8 +269,8 @@ TEST_F(CupsPrinting, APdfPortSendsThePagesAsPdf) {
   ASSERT_TRUE(received.starts_with("%PDF-")) << received.substr(0, 200) << "\n" << cups.Log();
   EXPECT_NE(received.find("%%EOF", received.size() - 16), std::string::npos);
   // The text is in it, as a PDF reader finds it.
-  const fs::path pdf =
-      fs::temp_directory_path() / ("rz-cups-" + std::to_string(::getpid()) + ".pdf");
+  const test::TempDirectory scratch(test::TempDirectory::kAside);
+  const fs::path pdf = scratch.Path() / "job.pdf";
   std::ofstream(pdf, std::ios::binary) << received;
   const std::string text = pdf.string() + ".txt";
   if (RunCommand({"pdftotext", "-layout", pdf.string(), text}) == 0) {
@@ -281,8 +278,6 @@ TEST_F(CupsPrinting, APdfPortSendsThePagesAsPdf) {
     const std::string got(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(got.find("Fettdruck und unter"), std::string::npos) << got;
   }
-  fs::remove(pdf);
-  fs::remove(text);
 }
 
 }  // namespace

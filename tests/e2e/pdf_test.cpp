@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "support/editor_fixture.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -9,19 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace e2e {
-
-namespace {
-
-std::filesystem::path MakeTempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "razodo-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
 
 std::string ProgramPath() {
   if (const char* path = std::getenv("RAZODO_BINARY"); path && *path) return path;
@@ -34,7 +23,7 @@ std::string ProgramPath() {
 }
 
 PtySession::PtySession(int rows, int columns)
-    : screen_(rows, columns), rows_(rows), columns_(columns), directory_(MakeTempDirectory()) {}
+    : screen_(rows, columns), rows_(rows), columns_(columns) {}
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !status_.ended) {
@@ -42,8 +31,6 @@ PtySession::~PtySession() {
     Reap(true);
   }
   if (master_ >= 0) ::close(master_);
-  std::error_code ec;
-  std::filesystem::remove_all(directory_, ec);
 }
 
 bool PtySession::Start() {
@@ -55,14 +42,14 @@ bool PtySession::Start() {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ < 0) return false;
   if (pid_ == 0) {
-    if (::chdir(directory_.c_str()) != 0) ::_exit(126);
+    if (::chdir(directory_.Path().c_str()) != 0) ::_exit(126);
     ::setenv("TERM", term.c_str(), 1);
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
     ::unsetenv("RAZODO_OUTPUT");
     ::unsetenv("ESCDELAY");
     // The settings go to the session's own directory, never the user's.
-    ::setenv("XDG_CONFIG_HOME", (directory_ / ".config").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (directory_.Path() / ".config").c_str(), 1);
     for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_directory.h"
 #include "vterm_screen.h"
 
 namespace e2e {
@@ -47,7 +48,7 @@ class PtySession {
   std::vector<std::string> environment;
   std::string term = "xterm-256color";
   // The program's working directory (a fresh temporary one).
-  const std::filesystem::path& Directory() const { return directory_; }
+  const std::filesystem::path& Directory() const { return directory_.Path(); }
 
   bool Start();
   pid_t Pid() const { return pid_; }
@@ -86,7 +87,7 @@ class PtySession {
 
   VtScreen screen_;
   int rows_, columns_;
-  std::filesystem::path directory_;
+  test::TempDirectory directory_{test::TempDirectory::kAside};
   int master_ = -1;
   pid_t pid_ = -1;
   ExitStatus status_;

@@ -10,8 +10,8 @@
 #include "editor/editor_keys.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "support/editor_fixture.h"
 #include "support/headless.h"
+#include "support/temp_directory.h"
 #include "ui/keys.h"
 
 namespace {

@@ -6,14 +6,13 @@ namespace test {
 
 void HeadlessUi::RecordFrames() {
   terminal.onPresent = [this](const platform::CellGrid& grid) {
-    frames.push_back(Frame{terminal.GetClock().MonotonicMs(),
-                           std::vector<platform::Cell>(grid.Data(), grid.Data() + 80 * 50)});
+    frames.push_back(Frame{terminal.GetClock().MonotonicMs(), grid.Rows(), grid.Snapshot()});
   };
 }
 
 bool HeadlessUi::Showed(const std::string& utf8) const {
   for (const Frame& f : frames)
-    for (int r = 1; r <= 25; ++r) {
+    for (int r = 1; r <= f.rows; ++r) {
       std::string row;
       for (int c = 1; c <= 80; ++c) row += char(f.At(c, r).ch);
       if (platform::Cp437ToUtf8(row).find(utf8) != std::string::npos) return true;

@@ -14,6 +14,7 @@ namespace test {
 // One picture the terminal was shown, and the virtual time it was shown at.
 struct Frame {
   int64_t ms = 0;
+  int rows = 25;
   std::vector<platform::Cell> cells;
   platform::Cell At(int col, int row) const { return cells[std::size_t((row - 1) * 80 + col - 1)]; }
 };
@@ -25,7 +26,8 @@ struct HeadlessUi {
       : terminal(rows, 80, colours), budget(memory), ui(terminal, budget) {}
   // From now on every presented picture is kept in `frames`.
   void RecordFrames();
-  // Whether any picture kept since then held the text (UTF-8) in a row.
+  // Whether any picture kept since then held the text (UTF-8) in one of its
+  // rows.
   bool Showed(const std::string& utf8) const;
   platform::HeadlessTerminal terminal;
   platform::MemoryBudget budget;

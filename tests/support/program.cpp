@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "support/headless.h"
 
 namespace test {
 

@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "platform/headless_terminal.h"
-#include "support/editor_fixture.h"
+#include "support/temp_directory.h"
 
 namespace test {
 

@@ -2,6 +2,7 @@
 // their output and the files they leave. Most cases run the commands
 // in-process; a few run the built binary as the user does.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -508,6 +509,61 @@ TEST_F(KittwerkTest, ACardIsNeverLost) {
       EXPECT_NE(r.out.find("," + platform::Cp437ToUtf8(code) + ","), std::string::npos)
           << c.what << ": " << code;
   }
+}
+
+// The program killed while it adds cards, with many changed index pages in a
+// cache that the memory budget let grow: check names the damage, rebuild
+// brings back every card whose record reached the data file.
+TEST_F(KittwerkTest, AKillWithAFullPageCacheLosesNoWrittenCard) {
+  MakeCardFile(60);
+  constexpr int kSure = 3000;  // cards the child has certainly stored
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    dbtest::TestDb t(16 << 20);
+    db::KeyedTable table(t.db);
+    db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
+    for (int i = 0;; ++i) {
+      std::string code = "N" + std::to_string(100000 + i * 7919 % 900000);
+      auto bytes = Card(code, "Neu", false).Encode();
+      if (!db::InsertRecord(table, bytes.data(), code)) _exit(2);
+      if (i + 1 == kSure) {
+        const int buffers = t.db.cache.Buffers();
+        if (write(fds[1], &buffers, sizeof buffers) != sizeof buffers) _exit(3);
+      }
+    }
+  }
+  close(fds[1]);
+  int buffers = 0;
+  ASSERT_EQ(read(fds[0], &buffers, sizeof buffers), ssize_t(sizeof buffers));
+  close(fds[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_GT(buffers, 60) << "the cache held no more than the first pages";
+
+  const auto before = CardsInDataFile();
+  ASSERT_GE(before.size(), 60u - 7 + kSure);
+  Result r = Run("check");
+  EXPECT_EQ(r.exit, 1) << r.out;
+  r = Run("rebuild");
+  EXPECT_LE(r.exit, 1) << r.out << r.err;
+  EXPECT_EQ(CardsInDataFile(), before);
+  EXPECT_EQ(Run("check").exit, 0);
+  dbtest::TestDb t;
+  db::KeyedTable table(t.db);
+  db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
+  ASSERT_TRUE(t.db.dbOk);
+  std::vector<uint8_t> record(512);
+  for (const std::string& code : before) {
+    std::string key = code;
+    EXPECT_TRUE(db::FindRecord(table, record.data(), key, true)) << code;
+  }
+  db::CloseTable(table);
 }
 
 TEST_F(KittwerkTest, ExportOfDuplicatesWorksFromTheDataFile) {

@@ -11,7 +11,8 @@
 #include "address/module.h"
 #include "db/database.h"
 #include "platform/cp437.h"
-#include "support/editor_fixture.h"
+#include "support/headless.h"
+#include "support/temp_directory.h"
 #include "ui/keys.h"
 
 namespace addresstest {

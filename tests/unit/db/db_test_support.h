@@ -3,10 +3,8 @@
 // current directory while a test runs, and a Database whose failures come
 // back as an exception carrying the code.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "db/database.h"
 #include "platform/memory_budget.h"
+#include "support/temp_directory.h"
 
 namespace dbtest {
 
@@ -45,18 +44,7 @@ inline int32_t GetI32(const std::vector<uint8_t>& b, std::size_t at) {
 // Runs each test in a fresh directory of its own.
 class ScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/rz-db-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::filesystem::path old_;
+  test::TempDirectory dir_;
 };
 
 // A started database whose failures throw DbFailure.

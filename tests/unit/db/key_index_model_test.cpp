@@ -2,7 +2,9 @@
 // on two indexes at once (they share the page cache, so each evicts and
 // writes the other's pages). After every batch both are closed, checked with
 // the integrity checker, compared entry by entry with the model, and opened
-// again.
+// again. Each runs with a budget that leaves the cache its first 12 pages
+// only, and with one that lets it grow and, now and then, takes the room
+// back between two operations (changed pages written early).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -147,12 +149,22 @@ class Model {
   std::optional<std::string> pos_;
 };
 
-class KeyIndexModelTest : public dbtest::ScratchDir {
+class KeyIndexModelTest : public dbtest::ScratchDir,
+                          public ::testing::WithParamInterface<std::size_t> {
  protected:
-  dbtest::TestDb t;
+  dbtest::TestDb t{GetParam()};
+
+  // Every other batch: a charge that needs all the memory the cache took
+  // beyond its first pages, released again.
+  void Squeeze(int batch) {
+    if (batch % 2 || t.db.cache.Buffers() == db::kCacheSlots) return;
+    platform::BudgetCharge all(t.budget, t.budget.FreeBytes());
+    EXPECT_TRUE(all);
+    EXPECT_EQ(t.db.cache.Buffers(), db::kCacheSlots);
+  }
 };
 
-TEST_F(KeyIndexModelTest, AgreesWithAMapThroughGrowthAndShrinking) {
+TEST_P(KeyIndexModelTest, AgreesWithAMapThroughGrowthAndShrinking) {
   std::mt19937 rng(20240531);
   // Short keys from a tiny alphabet (many duplicates, K = 3 so keys are cut
   // and pages are packed) beside long keys with umlauts and both cases.
@@ -164,6 +176,7 @@ TEST_F(KeyIndexModelTest, AgreesWithAMapThroughGrowthAndShrinking) {
       ASSERT_NO_FATAL_FAILURE(small.Step(rng, growing));
       ASSERT_NO_FATAL_FAILURE(large.Step(rng, growing));
     }
+    Squeeze(batch);
     ASSERT_NO_FATAL_FAILURE(small.Verify());
     ASSERT_NO_FATAL_FAILURE(large.Verify());
   }
@@ -175,17 +188,26 @@ TEST_F(KeyIndexModelTest, AgreesWithAMapThroughGrowthAndShrinking) {
   db::CloseIndex(large.x);
 }
 
-TEST_F(KeyIndexModelTest, FourLevelsUpAndDown) {
+TEST_P(KeyIndexModelTest, FourLevelsUpAndDown) {
   std::mt19937 rng(7);
   Model m(t.db, "FOUR.ZPA", 6, "0123456789", 6);
   // Grow past 4 393 keys (the least a fourth level needs) and down again.
   for (int batch = 0; batch < 40; ++batch) {
     const bool growing = batch < 24;
     for (int i = 0; i < 1500; ++i) ASSERT_NO_FATAL_FAILURE(m.Step(rng, growing));
+    Squeeze(batch);
     ASSERT_NO_FATAL_FAILURE(m.Verify());
   }
   EXPECT_EQ(m.maxDepth, 4);
   db::CloseIndex(m.x);
 }
+
+// 16 000 bytes leave the cache no room to grow; 400 000 let it take about
+// 200 more pages, all of them in the first test, some in the second.
+INSTANTIATE_TEST_SUITE_P(Budgets, KeyIndexModelTest, ::testing::Values(16000, 400000),
+                         [](const auto& testInfo) {
+                           return testInfo.param == 16000 ? std::string("FirstPagesOnly")
+                                                          : std::string("Growing");
+                         });
 
 }  // namespace

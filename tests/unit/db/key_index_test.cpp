@@ -359,6 +359,23 @@ TEST_F(KeyIndexTest, CacheIsChargedToTheMemoryBudget) {
     EXPECT_EQ(e.code, 1005);
   }
   EXPECT_EQ(none, nullptr);
+
+  // Beyond its first 12 pages the cache takes a page buffer at a time from
+  // what the budget has free, always leaving a quarter of the budget, and
+  // gives them back when its index closes.
+  for (std::size_t limit : {16000u, 100000u}) {
+    dbtest::TestDb small(limit);
+    db::KeyIndex x(small.db);
+    db::CreateIndex(x, "GROW.ZPA", 37);
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(Insert(x, "key" + std::to_string(i * 7 % 3000), i));
+    const std::size_t extra = std::size_t(small.db.cache.Buffers() - db::kCacheSlots);
+    EXPECT_EQ(extra > 0, limit == 100000u);
+    EXPECT_EQ(small.budget.Used(), 14558u + extra * db::PageCache::kExtraSlotBytes);
+    EXPECT_LE(small.budget.Used(), extra > 0 ? limit - limit / 4 : 14558u);
+    db::CloseIndex(x);
+    EXPECT_EQ(small.budget.Used(), 14558u);
+    EXPECT_TRUE(db::CheckIndexIntegrity("GROW.ZPA", 37).Sound());
+  }
 }
 
 // A sixth level is refused before anything changes. Ascending keys leave

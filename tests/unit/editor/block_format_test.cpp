@@ -2,15 +2,15 @@
 
 #include <sstream>
 
-#include "document_fixture.h"
 #include "editor/blocks.h"
 #include "editor/formatting.h"
+#include "support/editor_fixture.h"
 
 namespace {
 
 using editor::BlockCommand;
 using platform::InputExhausted;
-using test::Document;
+using Document = test::EditorFixture;
 
 // The words of the lines in order, the paragraph marks left out.
 std::vector<std::string> Words(const std::vector<std::string>& lines) {
@@ -53,7 +53,7 @@ TEST(FormatBlock, TwoParagraphsBecomeOneJustifiedParagraph) {
 
 TEST(FormatBlock, NoWorkLineWithoutMemory) {
   Document d({"eins", "zwei"}, 70000);
-  ASSERT_LE(d.h.budget.FreeBytes(), 30141u);
+  ASSERT_LE(d.hui.budget.FreeBytes(), 30141u);
   d.Block(1, 1, 2, 140);
   EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
   EXPECT_TRUE(d.Shows("Keine Blockformatierung möglich!"));
@@ -71,7 +71,7 @@ TEST(FormatBlock, NeverWritesBeyondItsWorkLines) {
   EXPECT_THROW(BlockCommand(d.ed, 'F'), InputExhausted);
   EXPECT_TRUE(d.Shows("Der von Ihnen gewählte Block zur Formatierung ist zu groß !"));
   EXPECT_EQ(d.Lines(), text);
-  EXPECT_EQ(d.h.ui.screen.OpenWindows(), 1);  // the "Bitte warten" window is gone, the box is up
+  EXPECT_EQ(d.hui.ui.screen.OpenWindows(), 1);  // the "Bitte warten" window is gone, the box is up
 }
 
 TEST(FormatBlock, GrowingPastLine9999IsRefused) {

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "document_fixture.h"
 #include "editor/editor_keys.h"
 #include "editor/line_store.h"
+#include "support/editor_fixture.h"
 #include "ui/keys.h"
 
 namespace {
 
 using editor::BlockCommand;
 using platform::InputExhausted;
-using test::Document;
+using Document = test::EditorFixture;
 namespace k = ui::key;
 
 const std::string kNoBlock = "Es ist kein Block markiert!";
@@ -290,7 +290,7 @@ TEST(ColumnBlocks, MoveKeepsTheCellsThatFindNoPlace) {
   BlockCommand(d.ed, 'V');
   EXPECT_EQ(d.Line(1), "      6789");
   EXPECT_EQ(d.Line(2), std::string(134, ' ') + "012345");
-  EXPECT_EQ(d.h.terminal.Bells(), 1);
+  EXPECT_EQ(d.hui.terminal.Bells(), 1);
 
   // Lines that would land beyond 9999 likewise.
   Document low({"ab", "cd", "ef"});
@@ -338,7 +338,7 @@ TEST(BlockKeys, FrameDrawsTheBorderOnJa) {
   for (const auto& c : cases) {
     Document d({"abcdefg", "hijklmn", "opqrstu"});
     d.Block(c.bl, c.bc, c.el, c.ec);
-    d.h.terminal.PushKey(k::kEnter);
+    d.hui.terminal.PushKey(k::kEnter);
     editor::FrameBlock(d.ed);
     EXPECT_EQ(d.Lines(), c.lines);
   }
@@ -352,7 +352,7 @@ TEST(BlockKeys, FrameAsksFirstAndNeinChangesNothing) {
 
   Document no({"abcdefg"});
   no.Block(1, 2, 1, 4);
-  no.h.terminal.PushKey('N', true);
+  no.hui.terminal.PushKey('N', true);
   editor::FrameBlock(no.ed);
   EXPECT_EQ(no.Line(1), "abcdefg");
 }

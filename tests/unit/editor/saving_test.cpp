@@ -9,13 +9,15 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "editor/editor.h"
 #include "editor/pick_list.h"
 #include "editor/text_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "support/editor_fixture.h"
 #include "support/faulty_files.h"
+#include "support/headless.h"
 #include "support/other_user.h"
+#include "support/temp_directory.h"
 
 namespace {
 

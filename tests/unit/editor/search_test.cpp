@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "document_fixture.h"
 #include "editor/editor_keys.h"
+#include "support/editor_fixture.h"
 #include "ui/keys.h"
 
 namespace {
 
 using platform::InputExhausted;
 using test::Cp;
-using test::Document;
+using Document = test::EditorFixture;
 namespace k = ui::key;
 
 TEST(FindInLine, CaseFoldingAndPadding) {
@@ -126,7 +126,7 @@ TEST(Replace, AsksForEveryOccurrence) {
   d.Cursor(1, 1);
   d.ed.search.replaceWord = "a";
   d.ed.search.replacement = "x";
-  for (uint8_t key : {'J', 'n', 'j', 'J'}) d.h.terminal.PushKey(key, true);
+  for (uint8_t key : {'J', 'n', 'j', 'J'}) d.hui.terminal.PushKey(key, true);
   editor::ReplaceWords(d.ed);
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{"x a x", "x"}));
   EXPECT_EQ(d.ed.state.cursorLine, 2);
@@ -139,17 +139,17 @@ TEST(Replace, QuestionOnTheMessageLineWithTheCursorOnTheWord) {
   d.ed.search.replaceWord = "drei";
   d.ed.search.replacement = "vier";
   bool asked = false;
-  d.h.terminal.PushIdle(1);  // while the question waits for its key
-  d.h.terminal.PushAction([&] {
+  d.hui.terminal.PushIdle(1);  // while the question waits for its key
+  d.hui.terminal.PushAction([&] {
     asked = true;
-    EXPECT_EQ(test::Row(d.h.ui.screen, 25).find("Wort ersetzen? (J/N/ESC)"), 28u);
+    EXPECT_EQ(test::Row(d.hui.ui.screen, 25).find("Wort ersetzen? (J/N/ESC)"), 28u);
     EXPECT_EQ(d.ed.state.cursorLine, 2);
     EXPECT_EQ(d.ed.state.cursorColumn, 6);
   });
-  d.h.terminal.PushKey(k::kEsc);
+  d.hui.terminal.PushKey(k::kEsc);
   editor::ReplaceWords(d.ed);
   EXPECT_TRUE(asked);
-  EXPECT_EQ(test::Row(d.h.ui.screen, 25).find("Wort ersetzen?"), std::string::npos);
+  EXPECT_EQ(test::Row(d.hui.ui.screen, 25).find("Wort ersetzen?"), std::string::npos);
 }
 
 TEST(Replace, EscKeepsTheReplacementsMade) {
@@ -157,12 +157,12 @@ TEST(Replace, EscKeepsTheReplacementsMade) {
   d.ed.search.replaceWord = "a";
   d.ed.search.replacement = "x";
   d.Cursor(1, 1);
-  d.h.terminal.PushKey('J', true);
-  d.h.terminal.PushKey(k::kEsc);
+  d.hui.terminal.PushKey('J', true);
+  d.hui.terminal.PushKey(k::kEsc);
   editor::ReplaceWords(d.ed);  // no third question: it would run out of keys
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{"x", "a", "a"}));
   // The key line is back on the message line.
-  EXPECT_NE(test::Row(d.h.ui.screen, 25).find("F1:Hilfe"), std::string::npos);
+  EXPECT_NE(test::Row(d.hui.ui.screen, 25).find("F1:Hilfe"), std::string::npos);
 }
 
 TEST(Replace, LineThatWouldPassColumn140KeepsItsWordAndIsReported) {
@@ -183,10 +183,10 @@ TEST(Replace, TooLongWhenAskedClicksAndGoesOn) {
   d.Cursor(1, 1);
   d.ed.search.replaceWord = "a";
   d.ed.search.replacement = "aaa";
-  d.h.terminal.PushKey('J', true);
-  d.h.terminal.PushKey('J', true);
+  d.hui.terminal.PushKey('J', true);
+  d.hui.terminal.PushKey('J', true);
   EXPECT_THROW(editor::ReplaceWords(d.ed), InputExhausted);  // the report at the end waits
-  EXPECT_EQ(d.h.terminal.Bells(), 1);
+  EXPECT_EQ(d.hui.terminal.Bells(), 1);
   EXPECT_TRUE(d.Shows("1 Stelle nicht ersetzt."));
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{full, "aaa"}));
 }

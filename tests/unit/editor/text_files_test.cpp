@@ -281,26 +281,15 @@ TEST(TextFiles, APromptedSaveOffersALongNameSoThatItNamesTheSameFile) {
   }
 }
 
-// True when some picture the terminal was shown holds the text.
-bool Shown(test::EditorFixture& f, const std::string& cp437) {
-  for (const auto& frame : f.hui.frames)
-    for (int row = 1; row <= 25; ++row) {
-      std::string text;
-      for (int col = 1; col <= 80; ++col) text += char(frame.At(col, row).ch);
-      if (text.find(cp437) != std::string::npos) return true;
-    }
-  return false;
-}
-
 TEST(TextFiles, LoadingAndSavingShowTheirWindow) {
   test::EditorFixture f;
   f.hui.RecordFrames();
   f.dir.Write("A.TXT", "a\r\n");
   editor::LoadText(f.ed, "A.TXT");
-  EXPECT_TRUE(Shown(f, "A.TXT wird geladen"));
+  EXPECT_TRUE(f.hui.Showed("A.TXT wird geladen"));
   f.hui.terminal.PushText("\r");  // identification text
   editor::SaveText(f.ed, false, 1, 1, editor::FileFormat::Text);
-  EXPECT_TRUE(Shown(f, "A.TXT wird gespeichert"));
+  EXPECT_TRUE(f.hui.Showed("A.TXT wird gespeichert"));
   EXPECT_EQ(f.hui.ui.screen.OpenWindows(), 0);
 }
 
@@ -379,8 +368,8 @@ TEST(TextFiles, AFullMemoryEndsTheLoadWithBothMessages) {
     f.hui.terminal.PushText("\r");
   }
   editor::LoadText(f.ed, "GROSS.TXT");
-  EXPECT_TRUE(Shown(f, "Textspeicher voll!"));
-  EXPECT_TRUE(Shown(f, "GROSS.TXT konnte nicht ganz geladen werden"));
+  EXPECT_TRUE(f.hui.Showed("Textspeicher voll!"));
+  EXPECT_TRUE(f.hui.Showed("GROSS.TXT konnte nicht ganz geladen werden"));
   EXPECT_GT(f.ed.store.highest, 100);
   EXPECT_LT(f.ed.store.highest, 5000);
   EXPECT_EQ(

@@ -11,10 +11,10 @@
 #include "letters/form_letters.h"
 #include "letters/letterhead.h"
 #include "platform/cp437.h"
-#include "support/editor_fixture.h"
 #include "support/faulty_files.h"
 #include "support/headless.h"
 #include "support/scripted_printer_ports.h"
+#include "support/temp_directory.h"
 #include "ui/strings.h"
 
 namespace {

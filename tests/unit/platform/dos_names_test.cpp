@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ std::string Read(const fs::path& path) {
 class DosNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "rz-names-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    dir_ = root_ / "MixedDir";
+    dir_ = root_.Path() / "MixedDir";
     fs::create_directory(dir_);
     fs::current_path(dir_);
     cwd_ = CurrentDirectory();
@@ -46,13 +43,8 @@ class DosNamesTest : public ::testing::Test {
     fs::create_directory("Briefe");
     Write("Briefe/Antwort.TXT", "antwort");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
-
-  fs::path saved_, root_, dir_;
+  test::TempDirectory root_;
+  fs::path dir_;
   std::string cwd_;
 };
 

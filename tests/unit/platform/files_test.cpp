@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "platform/record_io.h"
-#include "support/editor_fixture.h"
 #include "support/faulty_files.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -177,6 +177,40 @@ TEST(RecordIo, AWriteThatFillsTheDiskLeavesNoPartialRecord) {
   files.FailAt(1, {Step::Close});
   EXPECT_EQ(io.Close(), 162);  // the system's report of a failed close reaches the caller
   EXPECT_FALSE(io.IsOpen());
+}
+
+// Reads come from the file's mapping where there is one and from positioned
+// reads where the file system maps nothing: both give every write at once,
+// also after the file grew far past the length first mapped, and nothing
+// past the end of the file.
+TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
+  test::TempDirectory dir;
+  test::FaultyFiles unmapped;
+  for (platform::Files* files :
+       {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
+    platform::RecordIo io(*files);
+    ASSERT_EQ(io.Create("R.DAT"), 0);
+    constexpr std::size_t kLength = 1109;
+    std::string record(kLength, ' '), back(kLength, ' ');
+    int code = 0;
+    // 5 000 records: 5.5 MB, beyond the 2 MB mapped first.
+    for (uint64_t r = 0; r < 5000; r += 7) {
+      record.assign(kLength, char('a' + r % 26));
+      record.replace(0, 8, std::to_string(10000000 + r));
+      ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
+      ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
+      ASSERT_EQ(back, record) << r;
+      ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
+      ASSERT_EQ(back.substr(0, 8), "10000000");
+    }
+    EXPECT_EQ(io.ReadAt(io.Size() - 8, back.data(), 16, code), 8u);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(io.ReadAt(io.Size(), back.data(), 16, code), 0u);
+    ASSERT_EQ(io.Truncate(kLength), 0);
+    EXPECT_EQ(io.ReadAt(kLength, back.data(), kLength, code), 0u);
+    EXPECT_EQ(io.ReadAt(0, back.data(), kLength, code), kLength);
+    EXPECT_EQ(io.Close(), 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ TEST(MemoryBudget, ReserveFailsWithoutChargingWhenTooLarge) {
 TEST(MemoryBudget, YieldingMemoryCountsAsFreeAndIsReclaimedForACharge) {
   platform::MemoryBudget b(1000);
   std::size_t held = 0;  // what the yielding owner holds
-  b.SetReclaimer([&](std::size_t missing) {
+  b.AddReclaimer([&](std::size_t missing) {
     const std::size_t given = std::min(held, ((missing + 99) / 100) * 100);  // in steps of 100
     b.ReleaseYielding(given);
     held -= given;
@@ -41,6 +43,33 @@ TEST(MemoryBudget, YieldingMemoryCountsAsFreeAndIsReclaimedForACharge) {
   EXPECT_EQ(held, 0u);
   b.Release(650);
   EXPECT_EQ(b.Used(), 0u);
+}
+
+// Several owners of yielding memory: the one added first in line gives first;
+// the others only what is still missing; a removed one is never asked.
+TEST(MemoryBudget, ReclaimersAreAskedInTurnUntilTheChargeFits) {
+  platform::MemoryBudget b(1000);
+  std::vector<std::string> asked;
+  auto owner = [&](const char* name, std::size_t& held) {
+    return [&b, &asked, &held, name](std::size_t missing) {
+      asked.push_back(name + std::to_string(missing));
+      const std::size_t given = std::min(held, missing);
+      b.ReleaseYielding(given);
+      held -= given;
+    };
+  };
+  std::size_t history = 300, cache = 200, gone = 100;
+  ASSERT_TRUE(b.ReserveYielding(600));
+  b.AddReclaimer(owner("history", history));
+  const int removed = b.AddReclaimer(owner("gone", gone), true);
+  b.AddReclaimer(owner("cache", cache), true);
+  b.RemoveReclaimer(removed);
+  EXPECT_TRUE(b.Reserve(500));  // 100 missing: the cache alone
+  EXPECT_EQ(asked, (std::vector<std::string>{"cache100"}));
+  EXPECT_TRUE(b.Reserve(400));  // 400 missing: the cache's last 100, then the history
+  EXPECT_EQ(asked, (std::vector<std::string>{"cache100", "cache400", "history300"}));
+  EXPECT_EQ(gone, 100u);
+  EXPECT_EQ(b.Used(), 1000u);
 }
 
 TEST(MemoryBudget, ParsesTheLimitSetting) {

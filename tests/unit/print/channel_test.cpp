@@ -21,18 +21,6 @@ using print::kPortCom1;
 using print::kPortLst1;
 using print::kPortLst2;
 
-// Whether any picture the user was shown held the text.
-bool Showed(const test::HeadlessUi& hui, const std::string& utf8) {
-  const std::string text = platform::Utf8ToCp437(utf8);
-  for (const test::Frame& f : hui.frames) {
-    std::string all;
-    for (const platform::Cell& c : f.cells) all += char(c.ch);
-    for (std::size_t row = 0; row < 50; ++row)
-      if (all.substr(row * 80, 80).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 struct WindowCase {
   const char* name;
   int port;
@@ -83,8 +71,8 @@ TEST(Channel, PrinterWindowsWaitResendAndAbort) {
       print::PrintJob job(f.p.channel);
       f.p.PrintLine("ab");
     }
-    for (const std::string& s : c.shown) EXPECT_TRUE(Showed(f.hui, s)) << c.name << ": " << s;
-    for (const std::string& s : c.notShown) EXPECT_FALSE(Showed(f.hui, s)) << c.name << ": " << s;
+    for (const std::string& s : c.shown) EXPECT_TRUE(f.hui.Showed(s)) << c.name << ": " << s;
+    for (const std::string& s : c.notShown) EXPECT_FALSE(f.hui.Showed(s)) << c.name << ": " << s;
     EXPECT_EQ(f.ports.targets[target].received, c.received) << c.name;
     EXPECT_EQ(f.p.channel.printAborted, c.escape) << c.name;
     // The window is gone again.
@@ -111,7 +99,7 @@ TEST(Channel, NoStatusCheckNeverShowsTheStatusWindow) {
   f.p.channel.noStatusCheck = true;
   f.ports.targets[0].status = {0x18};
   f.p.PrintLine("ab");
-  EXPECT_FALSE(Showed(f.hui, "Druckerfehler"));
+  EXPECT_FALSE(f.hui.Showed("Druckerfehler"));
   EXPECT_EQ(f.ports.targets[0].statusReads, 0);
   EXPECT_EQ(f.ports.targets[0].received, "ab\r\n");
 }
@@ -135,7 +123,7 @@ TEST(Channel, TheJobEndDeliversWhatTheTargetHolds) {
     print::PrintJob job(f.p.channel);
     f.p.PrintLine("a");
   }
-  EXPECT_TRUE(Showed(f.hui, "Druckermeldung"));
+  EXPECT_TRUE(f.hui.Showed("Druckermeldung"));
   EXPECT_EQ(f.ports.targets[0].jobs, 1);
   EXPECT_EQ(f.ports.targets[0].cancelled, 0);
 }
@@ -150,7 +138,7 @@ TEST(Channel, AFailedJobIsReported) {
     print::PrintJob job(f.p.channel);
     f.p.PrintLine("a");
   }
-  EXPECT_TRUE(Showed(f.hui, "Der Druckbefehl meldete den Fehler 3!"));
+  EXPECT_TRUE(f.hui.Showed("Der Druckbefehl meldete den Fehler 3!"));
   EXPECT_EQ(f.ports.targets[0].jobs, 1);
 }
 
@@ -164,7 +152,7 @@ TEST(Channel, AnUnmappedPortIsOffLine) {
   f.hui.terminal.PushIdle(1);
   f.hui.terminal.PushKey(27);
   f.p.PrintLine("ab");
-  EXPECT_TRUE(Showed(f.hui, "\"Drucker ist Off-Line geschaltet\""));
+  EXPECT_TRUE(f.hui.Showed("\"Drucker ist Off-Line geschaltet\""));
   EXPECT_TRUE(f.p.channel.printAborted);
   f.p.channel.SetPorts(nullptr);
 }
@@ -182,7 +170,7 @@ TEST(Channel, AFullDiskIsToldOnce) {
     // More than the channel's buffer: the disk fails twice in the job.
     for (int i = 0; i < 300; ++i) f.p.PrintLine(std::string(250, 'x'));
   }
-  EXPECT_TRUE(Showed(f.hui, "Die Druckdatei FULL.ASC ist unvollständig: der Datenträger ist voll!"));
+  EXPECT_TRUE(f.hui.Showed("Die Druckdatei FULL.ASC ist unvollständig: der Datenträger ist voll!"));
   EXPECT_EQ(files.Failures(), 2);
   EXPECT_EQ(f.hui.terminal.PendingEvents(), 0u);  // one message, one key
   f.p.channel.Close();
@@ -196,7 +184,7 @@ TEST(Channel, ADeviceAtThePrintFilesNameIsNotWaitedOn) {
   f.Use(print::kPortTxt, "DEV");
   f.Confirm();
   f.p.PrintLine("x");
-  EXPECT_TRUE(Showed(f.hui, "Die Druckdatei DEV.TXT kann nicht geschrieben werden!"));
+  EXPECT_TRUE(f.hui.Showed("Die Druckdatei DEV.TXT kann nicht geschrieben werden!"));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "print/printing.h"
-#include "support/editor_fixture.h"
 #include "support/headless.h"
 #include "support/scripted_printer_ports.h"
+#include "support/temp_directory.h"
 
 namespace test {
 

@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "support/headless.h"
+#include "support/temp_directory.h"
 #include "ui/keys.h"
 #include "ui/strings.h"
 #include "ui/ui.h"
@@ -32,18 +33,6 @@ std::string Repeat(const std::string& s, int n) {
 
 class FileBox : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "rz-filebox-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
   void Touch(const fs::path& p) { std::ofstream(root_ / p) << "x"; }
   void Mkdir(const fs::path& p) { fs::create_directories(root_ / p); }
   void Keys(std::initializer_list<ui::KeyCode> keys) {
@@ -77,8 +66,12 @@ class FileBox : public ::testing::Test {
     return platform::NameFromNative(fs::canonical(p).string());
   }
 
+  // The interface starts in the directory the tests run from; the scratch
+  // directory is made current after it.
   test::HeadlessUi h;
-  fs::path saved_, root_;
+  const fs::path saved_ = fs::current_path();
+  const test::TempDirectory scratch_;
+  const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(FileBox, DirectoriesFirstThenMatchingFilesByByteOrder) {

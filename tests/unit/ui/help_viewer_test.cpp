@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "support/editor_fixture.h"
 #include "support/headless.h"
+#include "support/temp_directory.h"
 #include "ui/help_file.h"
 #include "ui/keys.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "support/editor_fixture.h"
 #include "support/faulty_files.h"
 #include "support/headless.h"
+#include "support/temp_directory.h"
 #include "ui/keys.h"
 #include "ui/strings.h"
 #include "ui/text_area.h"
