@@ -5,6 +5,7 @@
 #include "app/db_error_report.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_screen.h"
+#include "editor/pick_list.h"
 #include "editor/text_files.h"
 #include "letters/form_letters.h"
 #include "letters/letterhead.h"
@@ -231,9 +232,11 @@ void App::StartUp(const std::vector<std::string>& arguments) {
     // A name without directories is cut to the DOS limit; a path is kept
     // whole, since a cut one would name another file.
     const std::string& name = arguments[0];
+    editor.deferPickList = true;
     editor::LoadText(editor, name.find('/') == std::string::npos
                                  ? name.substr(0, platform::kMaxFileName)
                                  : name);
+    editor.deferPickList = false;
   }
 
   editor::RedrawTextArea(editor);
@@ -244,6 +247,7 @@ void App::StartUp(const std::vector<std::string>& arguments) {
 
 void App::ShutDown() {
   auto& s = ui.screen;
+  editor::WritePendingPickList(editor);
   editor.lock.Release();
   editor::WriteConfiguration(editor.files, editor.SettingsFile(editor::kConfigurationFile, true),
                              CollectConfiguration());

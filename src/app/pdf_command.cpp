@@ -93,8 +93,9 @@ int RenderDocument(const PdfRequest& r, std::ostream& out) {
       print::LayOutDocument(driver, matcher, int(text.lines.size()),
                             [&](int n) { return text.lines[std::size_t(n - 1)]; });
   std::string pdf;
-  if (platform::RenderPdf(pages, {settings.paper, driver.paperLength()}, pdf) != 0) {
-    Say(out, "Die Seiten konnten nicht als PDF gesetzt werden (Schrift?)");
+  if (const int error = platform::RenderPdf(pages, {settings.paper, driver.paperLength()}, pdf);
+      error != 0) {
+    Say(out, print::PdfFailureText(error));
     return kPdfFailed;
   }
   if (platform::ReplaceFile(files, platform::NativePath(r.output), pdf) != 0) {

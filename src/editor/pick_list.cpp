@@ -70,8 +70,16 @@ bool WritePickList(const PickList& list, const std::string& file, platform::File
   return platform::ReplaceFile(files, platform::NativePath(file), EncodePickList(list)) == 0;
 }
 
+void WritePendingPickList(Editor& ed) {
+  if (!ed.pendingPickList) return;
+  const Editor::PendingFile pending = std::move(*ed.pendingPickList);
+  ed.pendingPickList.reset();
+  platform::ReplaceFile(ed.files, platform::NativePath(pending.file), pending.bytes);
+}
+
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
   if (name.find(".$$$") != std::string::npos) return;
+  WritePendingPickList(ed);
   // A record holds 79 characters of name; a longer path, cut, would name
   // another file, so such a document is not entered.
   if (name.size() > 79) return;
@@ -112,10 +120,18 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
     st.autoJustify = top.autoJustify;
   }
   list[0] = top;
-  WritePickList(list, file, ed.files);
+  if (ed.deferPickList) {
+    // Written synced and replaced whole, which takes the disk some
+    // milliseconds: after the first screen rather than before it.
+    ed.pendingPickList = Editor::PendingFile{file, EncodePickList(list)};
+    ed.ui.keyboard.whenWaiting = [&ed] { WritePendingPickList(ed); };
+  } else {
+    WritePickList(list, file, ed.files);
+  }
 }
 
 std::optional<std::string> ChooseFromPickList(Editor& ed) {
+  WritePendingPickList(ed);
   const std::string file = ed.SettingsFile(kPickListFile);
   if (!platform::FileExists(file)) {
     ed.Tell("Keine Pick-Liste gefunden!");

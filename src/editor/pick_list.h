@@ -51,6 +51,8 @@ enum class PickMode { Load, Save };
 // Moves the document to the top; on load its editing state comes back, on
 // save the current state is stored (a new entry asks for its text).
 void RecordDocument(Editor& ed, const std::string& name, PickMode mode);
+// Writes the list that the start-up load put off, if it has not been yet.
+void WritePendingPickList(Editor& ed);
 // The list as a menu; the chosen document's full name, or nothing.
 std::optional<std::string> ChooseFromPickList(Editor& ed);
 

@@ -1,13 +1,21 @@
 #include "platform/install_dirs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 #ifndef RAZODO_DATA_DIR
 #define RAZODO_DATA_DIR "/usr/local/share/ra-zodo"
+#endif
+#ifndef RAZODO_MODULE_DIR
+#define RAZODO_MODULE_DIR "/usr/local/lib/ra-zodo"
+#endif
+#ifndef RAZODO_BUILD_DIR
+#define RAZODO_BUILD_DIR ""
 #endif
 
 namespace platform {
@@ -24,6 +32,18 @@ std::string ProgramDirectory() {
 
 std::string InstalledDataDirectory() {
   return NameFromNative(RAZODO_DATA_DIR);
+}
+
+std::string ModulePath(const std::string& file) {
+  const std::string program = ProgramDirectory();
+  for (std::string dir : {program.empty() ? std::string() : NativePath(program),
+                          std::string(RAZODO_MODULE_DIR), std::string(RAZODO_BUILD_DIR)}) {
+    if (dir.empty()) continue;
+    const std::string path = dir + "/" + file;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return "";
 }
 
 }  // namespace platform

@@ -11,5 +11,9 @@ namespace platform {
 std::string ProgramDirectory();
 // The installed data directory (e.g. /usr/local/share/ra-zodo).
 std::string InstalledDataDirectory();
+// The native path of a loadable module of the program (e.g. "ra-zodo-pdf.so"):
+// beside the running program, else in the installed library directory, else
+// in the build tree (where the test programs run); empty when in none.
+std::string ModulePath(const std::string& file);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // into points on A4 or Letter paper.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,7 +22,12 @@ constexpr uint8_t kUnderline = 0x40;
 }  // namespace page_style
 
 // The width of a character of that style in columns of 10 to the inch.
-double CharacterWidth(uint8_t style);
+inline double CharacterWidth(uint8_t style) {
+  namespace ps = page_style;
+  double w = (style & ps::kCondensed) ? ((style & ps::kElite) ? 0.5 : 10 / 17.14)
+                                      : ((style & ps::kElite) ? 10.0 / 12 : 1.0);
+  return (style & ps::kDoubleWidth) ? 2 * w : w;
+}
 
 // Text printed on one line of a page from a column on.
 struct PageRun {
@@ -48,7 +54,8 @@ struct PageGeometry {
 bool ParsePaperSize(std::string_view text, PaperSize& paper);
 
 // Renders the pages into `pdf`. 0, or an errno-like code when cairo or the
-// font could not do it (`pdf` is then empty).
+// font could not do it (ENOENT: no monospaced font), ELIBACC when the
+// renderer module (ra-zodo-pdf.so) cannot be loaded (`pdf` is then empty).
 int RenderPdf(const std::vector<Page>& pages, const PageGeometry& geometry, std::string& pdf);
 
 }  // namespace platform

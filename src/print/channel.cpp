@@ -227,8 +227,8 @@ void OutputChannel::DeliverPages() {
   pages_.reset();
   if (printAborted) return;
   std::string pdf;
-  if (platform::RenderPdf(pages, geometry, pdf) != 0) {
-    ui_.dialogs.messageBox.Tell("Die Seiten konnten nicht als PDF gesetzt werden!");
+  if (const int error = platform::RenderPdf(pages, geometry, pdf); error != 0) {
+    ui_.dialogs.messageBox.Tell(PdfFailureText(error));
     return;
   }
   if (ports_->PagesTo(Target()) == platform::PrinterPorts::PageOutput::Cups)

@@ -1,7 +1,9 @@
 #include "print/pages.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/cp437.h"
 #include "ui/strings.h"
 
 namespace print {
@@ -116,6 +118,15 @@ std::vector<Page> LayOutDocument(const PrinterDriver& d, CommandMatcher& m, int 
       d, count, documentLine, [] { return false; },
       [&](std::string_view line) { LineEvents(d, m, line, layout); });
   return layout.Finish();
+}
+
+std::string PdfFailureText(int error) {
+  if (error == ELIBACC)
+    return "Die Seiten können nicht als PDF gesetzt werden: ra-zodo-pdf.so fehlt!"_cp;
+  if (error == ENOENT)
+    return "Die Seiten können nicht als PDF gesetzt werden: keine Schrift mit festen "
+           "Zeichenbreiten (fonts-dejavu-core) gefunden!"_cp;
+  return "Die Seiten konnten nicht als PDF gesetzt werden!";
 }
 
 }  // namespace print

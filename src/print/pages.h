@@ -58,6 +58,9 @@ bool DocumentPrintLines(const PrinterDriver& d, int count,
                         const std::function<bool()>& stop,
                         const std::function<void(std::string_view)>& print);
 
+// Why pages could not become a PDF (CP437), for an error of platform::RenderPdf.
+std::string PdfFailureText(int error);
+
 // The pages of a whole document through the driver, as PrintDocument would
 // print them.
 std::vector<Page> LayOutDocument(const PrinterDriver& d, CommandMatcher& m, int count,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
@@ -27,7 +28,10 @@ Keyboard::Keyboard(Screen& screen, char& pickerCharacter)
 // --- Events --------------------------------------------------------------
 
 void Keyboard::Pump(int timeoutMs) {
-  if (timeoutMs > 0) screen_.Flush();
+  if (timeoutMs > 0) {
+    screen_.Flush();
+    if (whenWaiting) std::exchange(whenWaiting, nullptr)();
+  }
   if (!terminal_.WaitForInput(timeoutMs)) return;
   do {
     auto e = terminal_.NextEvent();

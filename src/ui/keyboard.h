@@ -89,6 +89,10 @@ class Keyboard {
   // is set, also by SIGINT/SIGQUIT; the dialog layer installs the message box.
   std::function<void()> resetReaction;
   bool resetPending = false;
+  // Work put off until the screen is shown and the program waits for input
+  // (the editor writes the start-up document's pick list then, so that the
+  // first screen does not wait for the disk): run once, then dropped.
+  std::function<void()> whenWaiting;
   // SIGTERM and SIGHUP end the program at the next key wait with
   // platform::ProgramExit(ExitCodeForSignal(signal)); the keyboard keeps no
   // hook for it (app::App owns the cleanups of every end).

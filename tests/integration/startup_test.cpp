@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/main_program.h"
+#include "editor/pick_list.h"
 #include "platform/headless_terminal.h"
 #include "platform/memory_budget.h"
 #include "support/program.h"
@@ -69,6 +70,27 @@ TEST(Startup, SwitchesAndSeveralParametersLoadNothing) {
   p.Run({"a.txt"});
   EXPECT_EQ(p.app->editor.store.Stored(1), "Inhalt");
   EXPECT_EQ(p.app->editor.state.documentName, p.dir.Path().string() + "/A.TXT");
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up document's pick list entry is written after the first screen,
+// at the first wait for a key, and before anything reads the list again.
+TEST(Startup, TheStartDocumentIsInThePickListOnceTheProgramWaits) {
+  test::ProgramRun p;
+  p.dir.Write("A.TXT", "Inhalt\r\n");
+  p.Then([&] {
+    editor::Editor& ed = p.app->editor;
+    EXPECT_FALSE(ed.pendingPickList.has_value());
+    const editor::PickList list =
+        editor::ReadPickList(ed.SettingsFile(editor::kPickListFile), ed.files);
+    EXPECT_EQ(list[0].name, p.dir.Path().string() + "/A.TXT");
+  });
+  p.Keys({ui::key::AltLetter('X')});
+  p.Run({"a.txt"});
+  EXPECT_TRUE(p.Ended());
 }
 
 }  // namespace
