@@ -76,6 +76,7 @@ struct Editor {
   // A text module being typed in: while it is open, keys come from it.
   std::optional<platform::FileReader> textModule;
   std::string textModuleText;  // what textModule reads
+  TextForm textModuleForm;     // the form of its file
   // The module is the text itself ("dtP laden"): when it ends, the history
   // starts empty as after any load.
   bool textModuleLoads = false;

@@ -1,6 +1,10 @@
 #include "platform/record_io.h"
 
+#include <setjmp.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -8,6 +12,52 @@
 #include "platform/dos_names.h"
 
 namespace platform {
+
+namespace {
+
+// The copy out of a mapping in progress on this thread. A file cut short
+// behind the program's back (by another program ignoring the lock) makes the
+// copy meet SIGBUS: the handler jumps back, and the read is made again with
+// a system call, which reports the missing bytes as a read that failed. A
+// signal handler can reach nothing else, hence this one variable of the
+// thread.
+thread_local sigjmp_buf* volatile copyInProgress = nullptr;
+
+extern "C" void OnBusError(int signo, siginfo_t*, void*) {
+  if (copyInProgress) siglongjmp(*copyInProgress, 1);
+  // Not a copy of ours: the system's own action.
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
+
+void CatchBusErrors() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    sigemptyset(&sa.sa_mask);
+    // Not blocked while handled: the jump back does not restore the mask.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    return sigaction(SIGBUS, &sa, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// False when the mapped bytes are no longer there.
+bool CopyFromMapping(void* to, const uint8_t* from, std::size_t n) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    copyInProgress = nullptr;
+    return false;
+  }
+  copyInProgress = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copyInProgress = nullptr;
+  return true;
+}
+
+}  // namespace
 
 int DosErrorCode(int e) {
   struct Map {
@@ -85,8 +135,11 @@ std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& 
     return 0;
   }
   if (offset <= size_ && n <= size_ - offset && MappedTo(offset + n)) {
-    std::memcpy(buffer, map_ + offset, n);
-    return n;
+    if (CopyFromMapping(buffer, map_ + offset, n)) return n;
+    // The file is shorter than this handle knows: no more reads through
+    // the mapping.
+    Unmap();
+    mapRefused_ = true;
   }
   std::size_t got = 0;
   if (int e = file_.ReadAt(offset, buffer, n, got)) code = DosErrorCode(e);
@@ -110,6 +163,7 @@ bool RecordIo::MappedTo(uint64_t end) {
     mapRefused_ = true;
     return false;
   }
+  CatchBusErrors();
   map_ = static_cast<const uint8_t*>(address);
   mapLength_ = length;
   return end <= mapLength_;

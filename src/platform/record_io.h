@@ -5,8 +5,8 @@
 // call reports is what reached the file. Reads inside the file come from a
 // shared read-only mapping of it where the file system gives one (no system
 // call per record; it shows every write at once), else from positioned
-// reads. The mapping relies on the file's lock: a file cut short by another
-// program while it is open here would end this one (SIGBUS).
+// reads. A file cut short by another program while it is open here (the
+// lock ignored) gives short reads either way.
 //
 // Failures are given as the DOS error numbers the program's messages are
 // written for (2 file not found, 4 too many open files, 5 access denied,

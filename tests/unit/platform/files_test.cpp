@@ -213,4 +213,23 @@ TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
   }
 }
 
+// Another program, ignoring the lock, cuts the file short while it is mapped:
+// a read past the new end reports that nothing came, as without a mapping,
+// instead of ending the program.
+TEST(RecordIo, AFileCutShortBehindItsBackGivesAShortRead) {
+  test::TempDirectory dir;
+  platform::RecordIo io;
+  ASSERT_EQ(io.Create("R.DAT"), 0);
+  std::string record(512, 'x'), back(512, ' ');
+  int code = 0;
+  for (uint64_t r = 0; r < 20; ++r)
+    ASSERT_EQ(io.WriteAt(r * 512, record.data(), 512, code), 512u);
+  ASSERT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
+  fs::resize_file("R.DAT", 512);
+  EXPECT_EQ(io.ReadAt(10 * 512, back.data(), 512, code), 0u);
+  EXPECT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
+  EXPECT_EQ(back, record);
+  EXPECT_EQ(io.Close(), 0);
+}
+
 }  // namespace
