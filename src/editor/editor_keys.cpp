@@ -195,6 +195,7 @@ void StartTextModule(Editor& ed) {
     ReadText text = ReadWholeText(file, ed.form);
     file.Close();
     ed.textModuleText = std::move(text.decoded.text);
+    ed.textModuleForm = text.form;
     ed.textModule.emplace(ed.textModuleText);
     TellMissing(ed, platform::ShownName(platform::FileNamePart(*name)), text.decoded.missing,
                 text.decoded.firstMissingLine);

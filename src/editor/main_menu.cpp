@@ -147,6 +147,13 @@ MainMenuTables::MainMenuTables(Editor& ed, MainMenu& m) {
              ed.ClearText();
              RunEditorCommand(ed, k::CtrlF(3));
              ed.textModuleLoads = ed.textModule.has_value();
+             // A Linux text's paragraphs are blocks of lines: each is typed
+             // as one line, as a DTP text's paragraph is, and so wrapped.
+             if (ed.textModuleLoads && ed.textModuleForm.blankLineParagraphs) {
+               ed.textModule.reset();
+               ed.textModuleText = JoinParagraphLines(ed.textModuleText);
+               ed.textModule.emplace(ed.textModuleText);
+             }
            },
            {1, 6}},
           {"Drucken", feature(ed.printText), {1, 7}},

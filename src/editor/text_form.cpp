@@ -127,6 +127,21 @@ DecodedText DecodeText(std::string_view bytes, const TextForm& form) {
   return d;
 }
 
+std::string JoinParagraphLines(std::string_view decoded) {
+  std::string out;
+  out.reserve(decoded.size());
+  while (!decoded.empty()) {
+    const std::size_t end = decoded.find("\r\n");
+    const std::string_view line = decoded.substr(0, end);
+    decoded.remove_prefix(end == std::string_view::npos ? decoded.size() : end + 2);
+    out += line;
+    // A line inside a paragraph goes on after a blank; the last one and an
+    // empty line end with their line end.
+    out += IsBlankLine(line) || HasParagraphMark(line) ? "\r\n" : " ";
+  }
+  return out;
+}
+
 std::string EncodeLine(std::string_view line, const TextForm& form) {
   std::string s(line);
   if (form.blankLineParagraphs) std::erase(s, kParagraphMark);

@@ -37,6 +37,10 @@ struct DecodedText {
 };
 DecodedText DecodeText(std::string_view bytes, const TextForm& form);
 
+// A decoded text of paragraphs between empty lines with each paragraph on
+// one line (its lines joined by a blank), as a DTP text has them.
+std::string JoinParagraphLines(std::string_view decoded);
+
 // One document line (CP437, trailing blanks removed) as a file line of the
 // form, with its line end.
 std::string EncodeLine(std::string_view line, const TextForm& form);

@@ -65,4 +65,24 @@ TEST(TextForms, AUtf8TextModuleIsTypedInWithItsStandIns) {
   EXPECT_EQ(p.Row(1).find("UTF-8"), std::string::npos) << "the document keeps its form";
 }
 
+// "dtP laden" of a Linux text: each paragraph (a block of lines) is typed
+// as one line and so wrapped to the margins, as a DTP text's paragraph is.
+TEST(TextForms, DtpLadenWrapsTheParagraphsOfALinuxText) {
+  test::ProgramRun p;
+  p.dir.Write("MODUL.TXT",
+              "Ein Absatz, der in der Datei\nüber drei kurze\nZeilen geht.\n\nZweiter.\n");
+  for (int i = 0; i < 5; ++i) p.Keys({k::kDown});
+  p.Keys({k::kEnter});  // "dtP laden"
+  p.Type("m");
+  p.Keys({k::kEnter});
+  p.Run();
+  ASSERT_FALSE(p.Ended());
+  std::vector<std::string> lines;
+  for (int n = 1; n <= p.app->editor.store.highest; ++n)
+    lines.push_back(p.app->editor.store.Stored(n));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "         Ein Absatz, der in der Datei über drei kurze Zeilen geht."_cp + M,
+                       M, "         Zweiter." + M}));
+}
+
 }  // namespace

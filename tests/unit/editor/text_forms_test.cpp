@@ -151,6 +151,31 @@ TEST(TextForms, ABlockFileIsReadInEitherFormAndWrittenInTheDocuments) {
   EXPECT_EQ(f.dir.Read("BLOCK.TXT"), "Ärger\nmit ¿\n");
 }
 
+// What a UTF-8 character becomes: a byte that is written back as the same
+// character, else the stand-in. The paragraph mark's byte (a non-breaking
+// blank in CP437) and the symbols CP437 shows for control bytes would not be.
+TEST(TextForms, CharactersAreKeptOnlyWhereTheyComeBackTheSame) {
+  struct Case {
+    char32_t c;
+    int byte;  // -1: the stand-in
+  } cases[] = {
+      {U'a', 'a'},     {U'\u00E4', 0x84}, {U'\u00A7', 21}, {U'\u00B6', 20}, {U'\t', 9},
+      {U'\x1B', 27},   {U'\x14', -1},     {U'\x15', -1},   {U'\u00A0', -1}, {U'\u263A', -1},
+      {U'\u2302', -1}, {U'\x7F', 127},    {U'\u20AC', -1}, {U'\u2013', -1}, {U'\u2500', 0xC4},
+  };
+  for (const Case& c : cases) {
+    char b = 0;
+    const bool kept = editor::CharFromUnicode(c.c, b);
+    EXPECT_EQ(kept ? int(uint8_t(b)) : -1, c.byte) << std::hex << unsigned(c.c);
+    if (kept) {
+      const std::string line = editor::EncodeLine(std::string(1, b), editor::TextForm::Linux());
+      std::string expected;
+      platform::AppendUtf8(expected, c.c);
+      EXPECT_EQ(line, expected + "\n") << std::hex << unsigned(c.c);
+    }
+  }
+}
+
 TEST(TextForms, TheFormOfNewDocumentsIsASetting) {
   struct Case {
     std::string settings;
