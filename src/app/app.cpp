@@ -232,11 +232,11 @@ void App::StartUp(const std::vector<std::string>& arguments) {
     // A name without directories is cut to the DOS limit; a path is kept
     // whole, since a cut one would name another file.
     const std::string& name = arguments[0];
-    editor.deferPickList = true;
+    editor.startUpLoad = true;
     editor::LoadText(editor, name.find('/') == std::string::npos
                                  ? name.substr(0, platform::kMaxFileName)
                                  : name);
-    editor.deferPickList = false;
+    editor.startUpLoad = false;
   }
 
   editor::RedrawTextArea(editor);

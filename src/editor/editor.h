@@ -53,14 +53,15 @@ struct Editor {
   int paperLength = 72;
   int perforation = 6;
 
-  // The pick list as the start-up document's load left it (its file and
-  // bytes), written when the program first waits for a key; deferPickList is
-  // set while that document loads.
+  // Set while the document named at the start loads: what can wait for the
+  // first screen (writing the pick list, looking through the directory for
+  // recovery copies) is done when the program first waits for a key.
+  bool startUpLoad = false;
+  // The pick list as that load left it (its file and bytes), until written.
   struct PendingFile {
     std::string file, bytes;
   };
   std::optional<PendingFile> pendingPickList;
-  bool deferPickList = false;
 
   // Editor loop.
   // The cursor line as it was when the cursor came to it (^Q L); nothing until

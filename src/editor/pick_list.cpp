@@ -120,11 +120,10 @@ void RecordDocument(Editor& ed, const std::string& name, PickMode mode) {
     st.autoJustify = top.autoJustify;
   }
   list[0] = top;
-  if (ed.deferPickList) {
+  if (ed.startUpLoad) {
     // Written synced and replaced whole, which takes the disk some
     // milliseconds: after the first screen rather than before it.
     ed.pendingPickList = Editor::PendingFile{file, EncodePickList(list)};
-    ed.ui.keyboard.whenWaiting = [&ed] { WritePendingPickList(ed); };
   } else {
     WritePickList(list, file, ed.files);
   }

@@ -178,6 +178,11 @@ std::string TextFileBytes(Editor& ed, int first, int last) {
 ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
   ReadText r;
   std::string bytes;
+  // Room for the whole file at once, so that growing the buffer never holds
+  // two copies of a large text.
+  platform::FileInfo info;
+  if (file.Info(info) == 0 && info.Regular())
+    bytes.reserve(std::min<std::size_t>(info.size, kLongestTextFile) + 64 * 1024);
   for (;;) {
     const std::size_t at = bytes.size();
     const std::size_t want = std::min<std::size_t>(64 * 1024, kLongestTextFile + 1 - at);
@@ -195,7 +200,12 @@ ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
     bytes.resize(end == std::string::npos ? 0 : end + 1);
   }
   r.form = DetectTextForm(bytes, fallback);
-  r.decoded = DecodeText(bytes, r.form);
+  // The program's own form is read as it stands: no second copy of a large
+  // text while it goes into the line store.
+  if (r.form == TextForm::Dos())
+    r.decoded.text = std::move(bytes);
+  else
+    r.decoded = DecodeText(bytes, r.form);
   return r;
 }
 
@@ -329,11 +339,20 @@ void LoadText(Editor& ed, const std::string& name) {
   st.topLine = LineStore::CentreTop(st.cursorLine, ed.Rows());
   RedrawTextArea(ed);
   ed.RestoreStartDirectory();
+  if (ed.startUpLoad) {
+    // The pick list is written synced, and a directory of many files takes
+    // a moment to look through for recovery copies: the first screen waits
+    // for neither.
+    ed.ui.keyboard.whenWaiting = [&ed, opened] {
+      WritePendingPickList(ed);
+      if (opened) TellRecovery(ed);
+    };
+  }
   if (opened) {
     TellWrapped(ed, name, wrapped);
     TellMissing(ed, Shown(name), ed.standIns, missingLine,
                 "Vor dem Speichern über die Datei wird gefragt."_cp);
-    TellRecovery(ed);
+    if (!ed.startUpLoad) TellRecovery(ed);
   }
 }
 

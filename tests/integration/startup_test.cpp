@@ -9,6 +9,7 @@
 #include "support/program.h"
 #include "ui/keys.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -90,6 +91,35 @@ TEST(Startup, TheStartDocumentIsInThePickListOnceTheProgramWaits) {
   });
   p.Keys({ui::key::AltLetter('X')});
   p.Run({"a.txt"});
+  EXPECT_TRUE(p.Ended());
+}
+
+}  // namespace
+
+namespace {
+
+// A recovery copy of the document named at the start is told once the first
+// screen (the text under the main menu) is shown, the newest of them.
+TEST(Startup, ARecoveryCopyOfTheStartDocumentIsToldOverTheFirstScreen) {
+  test::ProgramRun p;
+  p.dir.Write("BRIEF.TXT", "alt\r\n");
+  p.dir.Write("BRIEF.R01", "alt neu\r\n");
+  p.dir.Write("brief.r02", "alt neuer\r\n");
+  std::filesystem::last_write_time(p.dir.Path() / "BRIEF.R01",
+                                   std::filesystem::file_time_type::clock::now() -
+                                       std::chrono::hours(1));
+  p.Then([&] {
+    EXPECT_TRUE(p.ScreenShows("Zu diesem Text gibt es eine Sicherungskopie")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("brief.r02")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("RA-ZODO 2.03")) << p.Screen();
+  });
+  p.Keys({ui::key::kEnter});
+  p.Then([&] {
+    EXPECT_FALSE(p.ScreenShows("Sicherungskopie")) << p.Screen();
+    EXPECT_TRUE(p.ScreenShows("alt")) << p.Screen();
+  });
+  p.Keys({ui::key::AltLetter('X')});
+  p.Run({"BRIEF.TXT"});
   EXPECT_TRUE(p.Ended());
 }
 
