@@ -24,9 +24,7 @@ using address::CardRecord;
 using dbtest::FileBytes;
 
 std::string KittwerkBinary() {
-  if (const char* p = std::getenv("KITTWERK_BINARY")) return p;
-  return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "kittwerk")
-      .string();
+  return KITTWERK_PATH;
 }
 
 struct Result {

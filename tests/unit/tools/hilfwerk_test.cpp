@@ -28,8 +28,7 @@ fs::path BuildDirectory() {
 }
 
 fs::path SourceDirectory() {
-  if (const char* p = std::getenv("RAZODO_SOURCE")) return p;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  return RAZODO_SOURCE_DIR;
 }
 
 std::string ReadFile(const fs::path& p) {
