@@ -38,4 +38,16 @@ struct HeadlessUi {
 // The screen row as UTF-8, trailing blanks removed (for readable assertions).
 std::string Row(const ui::Screen& screen, int row);
 
+// Runs f until it is done (true) or waits for a key the script does not
+// have (false).
+template <typename F>
+bool RunUntilTheScriptEnds(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const platform::InputExhausted&) {
+    return false;
+  }
+}
+
 }  // namespace test

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "address/card_file.h"
 #include "address/card_form.h"
@@ -69,12 +70,7 @@ struct ModuleFixture : ::testing::Test {
   // Runs f until it is done or waits for a key the script does not have.
   template <typename F>
   bool Run(F&& f) {
-    try {
-      f();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return test::RunUntilTheScriptEnds(std::forward<F>(f));
   }
 
   // The access codes of the file in key order, and the marked ones.

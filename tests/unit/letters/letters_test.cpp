@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "address/card_file.h"
 #include "db/database.h"
@@ -173,12 +174,7 @@ struct LettersTest : ::testing::Test {
   }
   template <typename F>
   bool Run(F&& f) {
-    try {
-      f();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return test::RunUntilTheScriptEnds(std::forward<F>(f));
   }
   bool Showed(const std::string& utf8) const { return hui.Showed(utf8); }
 
