@@ -3,10 +3,10 @@
 // in key order reading every record, delete half, close — once with the keys
 // in random order and once in ascending order.
 //
-//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...]
+//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...] [random|ascending]
 //
 // ENGINE: ours, sqlite, bdb, lmdb (all unless given; ours always runs, as the
-// ratios are taken to it).
+// ratios are taken to it). Both key orders run unless one is named.
 //
 // Fairness: the engines take turns within every round (the order rotates from
 // round to round) and each phase reports the median over the rounds. The
@@ -416,8 +416,13 @@ int main(int argc, char** argv) {
       "%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
       "syncs)\n",
       n, kRecord);
-  RunOrder("Keys in random order", random, root, rounds, chosen);
-  RunOrder("Keys in ascending order", ascending, root, rounds, chosen);
+  const bool both = !chosen.count("random") && !chosen.count("ascending");
+  std::set<std::string> engines = chosen;
+  engines.erase("random");
+  engines.erase("ascending");
+  if (both || chosen.count("random")) RunOrder("Keys in random order", random, root, rounds, engines);
+  if (both || chosen.count("ascending"))
+    RunOrder("Keys in ascending order", ascending, root, rounds, engines);
   std::filesystem::remove_all(root);
   return 0;
 }
