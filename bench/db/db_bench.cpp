@@ -443,7 +443,8 @@ int main(int argc, char** argv) {
   std::set<std::string> engines = chosen;
   engines.erase("random");
   engines.erase("ascending");
-  if (both || chosen.count("random")) RunOrder("Keys in random order", random, root, rounds, engines);
+  if (both || chosen.count("random"))
+    RunOrder("Keys in random order", random, root, rounds, engines);
   if (both || chosen.count("ascending"))
     RunOrder("Keys in ascending order", ascending, root, rounds, engines);
   std::printf("\nload average after: %s\n", LoadAverage().c_str());
