@@ -27,7 +27,9 @@
 // slot is needed, its buffer goes back to the memory budget or the index is
 // closed; the root reaches the header at close. Before an insert changes a page, the pages a split
 // can need are reserved on disk (ReserveRecords), so a full disk ends the program with 101 while
-// every page is still whole, and closing the files afterwards needs no new disk space.
+// every page is still whole, and closing the files afterwards needs no new disk space. A
+// reservation writes up to 15 more pages in the same write for the splits to come; close cuts
+// those not used (after a kill they stay at the end of the file, pages of no tree).
 #include <array>
 #include <cstdint>
 #include <functional>

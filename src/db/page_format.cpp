@@ -18,7 +18,7 @@ constexpr std::array<uint8_t, 2 * kMaxKeyLength> kKeep = [] {
 }();
 
 // Copies the n bytes of a key of the widest layout and zeros the rest of
-// its 37 bytes. Every copy has the same length, so it is a few vector moves
+// its 37 bytes. Every copy has the same length, so it is a few word moves
 // rather than a string instruction whose start costs more than small keys.
 void CopyWideKey(uint8_t* to, const uint8_t* from, uint8_t n) {
   const uint8_t* keep = kKeep.data() + (kMaxKeyLength - n);
