@@ -125,7 +125,8 @@ std::vector<std::string> WrapFileLine(std::string_view raw, bool& wrapped) {
 
 bool TextFileReader::Next(std::string& line) {
   if (pending_.empty()) {
-    std::string raw;
+    std::string& raw = raw_;
+    raw.clear();
     // A file without line ends is taken in parts; a Ctrl-Z ends the text,
     // also for the next read.
     const int stop = in_.TakeLine(raw, kLongestFileLine);
@@ -142,10 +143,9 @@ bool TextFileReader::Next(std::string& line) {
       // Most lines: one document line as it stands (what WrapFileLine
       // gives, without its copies).
       length_ = int(raw.size());
-      if (mark != std::string::npos) raw.pop_back();
-      raw.erase(std::min(raw.size(), raw.find_last_not_of(' ') + 1));
-      if (mark != std::string::npos) raw += kParagraphMark;
-      line = std::move(raw);
+      std::string_view text(raw.data(), raw.size() - (mark != std::string::npos ? 1 : 0));
+      line.assign(text.substr(0, text.find_last_not_of(' ') + 1));  // npos + 1: all blanks
+      if (mark != std::string::npos) line += kParagraphMark;
       ++linesGiven_;
       return true;
     }

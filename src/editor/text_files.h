@@ -86,7 +86,8 @@ class TextFileReader {
 
  private:
   platform::FileReader& in_;
-  std::deque<std::string> pending_;  // lines of the file line read last
+  std::string raw_;                  // the file line read last
+  std::deque<std::string> pending_;  // its document lines, when more than one
   int length_ = 0;
   int wrapped_ = 0;
   int fileLines_ = 0, linesGiven_ = 0;

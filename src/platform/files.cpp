@@ -477,8 +477,12 @@ int FileReader::TakeLine(std::string& out, std::size_t limit) {
     if (begin_ == end_ && !Fill()) return -1;
     const char* from = data_ + begin_;
     const char* to = from + std::min(end_ - begin_, limit - out.size());
-    const char* stop =
-        std::find_if(from, to, [](char c) { return c == '\r' || c == '\n' || c == 26; });
+    // The line end first (a text has one every few dozen bytes), then
+    // whether an LF or a Ctrl-Z comes before it.
+    const char* stop = to;
+    for (char c : {'\r', '\n', char(26)})
+      if (const void* p = std::memchr(from, c, std::size_t(stop - from)))
+        stop = static_cast<const char*>(p);
     out.append(from, stop);
     begin_ += std::size_t(stop - from);
     position_ += uint64_t(stop - from);
