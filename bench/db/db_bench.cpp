@@ -3,16 +3,25 @@
 // in key order reading every record, delete half, close — once with the keys
 // in random order and once in ascending order.
 //
-//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...]
+//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...] [random|ascending]
 //
 // ENGINE: ours, sqlite, bdb, lmdb (all unless given; ours always runs, as the
-// ratios are taken to it).
+// ratios are taken to it). Both key orders run unless one is named.
 //
 // Fairness: the engines take turns within every round (the order rotates from
 // round to round) and each phase reports the median over the rounds. The
 // durability is the same for all: none — no engine syncs to the disk (SQLite
-// synchronous off in one transaction, Berkeley DB closed with DB_NOSYNC, LMDB
-// with MDB_NOSYNC and no sync at close, the card database never syncs).
+// synchronous off, Berkeley DB closed with DB_NOSYNC, LMDB with MDB_NOSYNC
+// and no sync at close, the card database never syncs).
+// No engine commits per operation: SQLite and LMDB run every phase in one
+// write transaction, committed at close; Berkeley DB (no environment, no
+// transactions) keeps changed pages in its cache until close. The card
+// database has no transactions: it writes every card record and every freed
+// record to the file at once (one system call each, which is what lets a
+// rebuild after a kill restore every card) and keeps changed index pages in
+// its cache until they make room or the index closes. So the peers put off
+// more writing than the card database: theirs shows in "close", and the
+// column "all" (every phase, close included) compares the whole work.
 // Every walk copies each record out of the engine. The card database uses the
 // memory budget the program would (RA_ZODO_MEMORY, 2M unless set).
 #include <db.h>
@@ -26,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -41,8 +51,9 @@ namespace {
 
 constexpr std::size_t kRecord = 512;
 
-const char* const kPhases[] = {"insert", "lookup", "walk", "delete half", "close"};
-constexpr int kPhaseCount = 5;
+const char* const kPhases[] = {"insert", "lookup", "walk", "delete half", "close", "all"};
+constexpr int kPhaseCount = 6;
+constexpr int kAll = kPhaseCount - 1;
 
 using Record = std::vector<uint8_t>;
 
@@ -117,6 +128,7 @@ Seconds RunEngine(Engine& e, const Work& w) {
     for (std::size_t i : w.deleteOrder) Check(e.remove(w.keys[i]), e.name + ": delete");
   });
   phase(4, [&] { e.close(); });
+  for (int p = 0; p < kAll; ++p) r[kAll] += r[p];
   return r;
 }
 
@@ -381,6 +393,16 @@ void RunOrder(const char* title, const Work& w, const std::string& root, int rou
   }
 }
 
+// The load average the rounds ran under: timings on a busy machine mean little.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  if (!(in >> one >> five >> fifteen)) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,8 +438,16 @@ int main(int argc, char** argv) {
       "%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
       "syncs)\n",
       n, kRecord);
-  RunOrder("Keys in random order", random, root, rounds, chosen);
-  RunOrder("Keys in ascending order", ascending, root, rounds, chosen);
+  std::printf("load average before: %s\n", LoadAverage().c_str());
+  const bool both = !chosen.count("random") && !chosen.count("ascending");
+  std::set<std::string> engines = chosen;
+  engines.erase("random");
+  engines.erase("ascending");
+  if (both || chosen.count("random"))
+    RunOrder("Keys in random order", random, root, rounds, engines);
+  if (both || chosen.count("ascending"))
+    RunOrder("Keys in ascending order", ascending, root, rounds, engines);
+  std::printf("\nload average after: %s\n", LoadAverage().c_str());
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -33,6 +33,9 @@ PageCache& Cache(KeyIndex& x) {
   return x.file.db->cache;
 }
 
+// Records reserved beyond those an insert needs (ReserveForInsert).
+constexpr int32_t kReserveAhead = 15;
+
 void CutKey(const KeyIndex& x, std::string& key) {
   if (key.size() > x.keyLength) key.resize(x.keyLength);
 }
@@ -314,8 +317,10 @@ void FromRight(KeyIndex& x, int32_t pageNo, int level, PageRef& holder, int m, b
   }
 }
 
+using FoundHook = std::function<void(int32_t)>;
+
 void RemoveFrom(KeyIndex& x, int32_t pageNo, int level, std::string_view key, int32_t& dataRef,
-                bool& tooSmall) {
+                bool& tooSmall, const FoundHook* hook) {
   if (pageNo == 0) {
     Db(x).dbOk = false;
     tooSmall = false;
@@ -328,6 +333,7 @@ void RemoveFrom(KeyIndex& x, int32_t pageNo, int level, std::string_view key, in
   const int32_t child = p->ChildAfter(r);
   if (found) {
     dataRef = p->items[m].dataRef;
+    if (hook) (*hook)(dataRef);
     if (child == 0) {
       RemoveItem(p.page(), m);
       tooSmall = p->itemCount < kMinItems;
@@ -337,7 +343,7 @@ void RemoveFrom(KeyIndex& x, int32_t pageNo, int level, std::string_view key, in
       if (tooSmall) Rebalance(x, p, child, r, tooSmall);
     }
   } else {
-    RemoveFrom(x, child, level + 1, key, dataRef, tooSmall);
+    RemoveFrom(x, child, level + 1, key, dataRef, tooSmall, hook);
     if (tooSmall) Rebalance(x, p, child, r, tooSmall);
   }
 }
@@ -358,6 +364,7 @@ void Reset(KeyIndex& x) {
   x.keyLength = 0;
   x.root = 0;
   x.pathLength = 0;
+  x.reservedDepth = -1;
 }
 }  // namespace
 
@@ -500,6 +507,7 @@ bool ReserveForInsert(KeyIndex& x, std::string_view key) {
   Database& db = Db(x);
   AllocatePageCache(db);
   if (key.size() > x.keyLength) key = key.substr(0, x.keyLength);
+  x.reservedDepth = -1;
   int depth = 0;
   int fullRun = 0;  // full pages at the bottom of the path
   int32_t pageNo = x.root;
@@ -508,6 +516,7 @@ bool ReserveForInsert(KeyIndex& x, std::string_view key) {
     PageRef p(Cache(x), GetPage(x, pageNo));
     int r, m;
     if (SearchPage(p.page(), key, r, m)) return false;
+    x.reservedPath[std::size_t(depth - 1)] = {pageNo, r};
     fullRun = p->itemCount >= kPageItems ? fullRun + 1 : 0;
     pageNo = p->ChildAfter(r);
   }
@@ -519,7 +528,10 @@ bool ReserveForInsert(KeyIndex& x, std::string_view key) {
     if (depth == kMaxLevels) FailDb(db, x.file, kIndexFull, x.root);
     pages = depth + 1;
   }
-  if (pages > 0) ReserveRecords(x.file, pages);
+  // Pages split one at a time in a run of inserts: the records for the next
+  // splits are written with this one.
+  if (pages > 0) ReserveRecords(x.file, pages, kReserveAhead);
+  x.reservedDepth = depth;
   return true;
 }
 
@@ -542,7 +554,20 @@ bool InsertReservedEntry(KeyIndex& x, int32_t dataRef, std::string& key) {
   t.item.dataRef = dataRef;
   t.item.childPage = 0;
   t.item.SetKey(key);
-  Descend(x, x.root, 1, key, t);
+  const int32_t depth = x.reservedDepth;
+  x.reservedDepth = -1;
+  if (depth < 0) {
+    Descend(x, x.root, 1, key, t);
+  } else {
+    // Up the way ReserveForInsert came down: the item goes into the leaf, a
+    // split passes its middle item to the level above.
+    t.passUp = true;
+    for (int32_t level = depth - 1; level >= 0 && t.passUp; --level) {
+      const PathStep& step = x.reservedPath[std::size_t(level)];
+      PageRef p(Cache(x), GetPage(x, step.page));
+      InsertIntoPage(x, p, step.item, t);
+    }
+  }
   if (t.passUp) {
     PageRef n(Cache(x), NewPage(x));
     n->itemCount = 1;
@@ -555,13 +580,14 @@ bool InsertReservedEntry(KeyIndex& x, int32_t dataRef, std::string& key) {
   return db.dbOk;
 }
 
-bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key) {
+bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key, const FoundHook& found) {
   Database& db = Db(x);
   AllocatePageCache(db);
   CutKey(x, key);
+  x.reservedDepth = -1;
   db.dbOk = true;
   bool tooSmall = false;
-  RemoveFrom(x, x.root, 1, key, dataRef, tooSmall);
+  RemoveFrom(x, x.root, 1, key, dataRef, tooSmall, found ? &found : nullptr);
   if (tooSmall && x.root != 0) {
     PageRef p(Cache(x), GetPage(x, x.root));
     if (p->itemCount == 0) {
@@ -572,6 +598,10 @@ bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key) {
   }
   x.pathLength = 0;
   return db.dbOk;
+}
+
+bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key) {
+  return RemoveEntry(x, dataRef, key, nullptr);
 }
 
 void RewindIndex(KeyIndex& x) {

@@ -30,6 +30,7 @@
 // every page is still whole, and closing the files afterwards needs no new disk space.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,10 @@ struct KeyIndex {
   int32_t root = 0;
   int32_t pathLength = 0;  // 0: no position
   std::array<PathStep, kMaxLevels> path{};
+  // The way down ReserveForInsert found for its key (page and item below the
+  // key on every level), used by InsertReservedEntry; -1: none.
+  int32_t reservedDepth = -1;
+  std::array<PathStep, kMaxLevels> reservedPath{};
 };
 
 // K must lie in 1..37 (1002 otherwise). Every key argument is cut to K
@@ -76,6 +81,11 @@ bool NextEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool PreviousEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
 bool InsertEntry(KeyIndex& x, int32_t dataRef, std::string& key);
 bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key);
+// RemoveEntry that calls `found` with the key's data reference as soon as the
+// key is found, before any page changes (the keyed table frees the data
+// record there, so a delete descends the tree once).
+bool RemoveEntry(KeyIndex& x, int32_t& dataRef, std::string& key,
+                 const std::function<void(int32_t)>& found);
 void RewindIndex(KeyIndex& x);
 // The data reference NextEntry will give when it stays on the same page of
 // the index (0 otherwise or when that page is not cached); reads nothing.
@@ -87,7 +97,8 @@ int32_t FollowingDataRef(const KeyIndex& x);
 // the data record, so that a full disk leaves no record without its key.
 bool ReserveForInsert(KeyIndex& x, std::string_view key);
 // InsertEntry right after ReserveForInsert returned true for the same key,
-// with nothing changed in between: the reservation is not made again.
+// with nothing changed in the index in between: neither the reservation nor
+// the search is made again.
 bool InsertReservedEntry(KeyIndex& x, int32_t dataRef, std::string& key);
 
 // Gives page buffers beyond the first 12 back to the memory budget until

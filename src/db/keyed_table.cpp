@@ -86,14 +86,15 @@ bool AddOrUpdateRecord(KeyedTable& t, const void* record, std::string key) {
 
 bool DeleteRecord(KeyedTable& t, std::string key) {
   Database& db = Db(t);
+  // The data record is freed once the key is found, before the index
+  // changes: the same order as a lookup followed by the removal, in one
+  // descent.
   int32_t ref = 0;
-  std::string probe = key;
-  if (!LookupKey(t.index, ref, probe)) return false;
-  CheckDataRef(t, ref);
-  db.lastDataRef = ref;
-  FreeRecord(t.data, ref);
-  RemoveEntry(t.index, ref, key);
-  return db.dbOk;
+  return RemoveEntry(t.index, ref, key, [&](int32_t found) {
+    CheckDataRef(t, found);
+    db.lastDataRef = found;
+    FreeRecord(t.data, found);
+  });
 }
 
 bool FindRecord(KeyedTable& t, void* destination, std::string& key, bool exact) {

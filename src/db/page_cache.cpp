@@ -1,5 +1,6 @@
 #include "db/page_cache.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace db {
@@ -28,9 +29,10 @@ int PageCache::Find(const KeyIndex* owner, int32_t record) const {
   // A walk asks for the same leaf again and again.
   if (lastFound_ >= 0 && At(lastFound_).owner == owner && At(lastFound_).record == record)
     return lastFound_;
-  auto it = where_.find({owner, record});
-  if (it == where_.end()) return -1;
-  lastFound_ = it->second;
+  if (where_.empty()) return -1;
+  const Where& w = where_[Probe(owner, record)];
+  if (w.owner == nullptr) return -1;
+  lastFound_ = w.slot;
   return lastFound_;
 }
 
@@ -64,13 +66,13 @@ void PageCache::Bind(int slot, KeyIndex* owner, int32_t record) {
   s.owner = owner;
   s.record = record;
   s.dirty = false;
-  where_[{owner, record}] = slot;
+  Insert(owner, record, slot);
 }
 
 void PageCache::Unbind(int slot) {
   Slot& s = At(slot);
   if (s.owner == nullptr) return;
-  where_.erase({s.owner, s.record});
+  Erase(s.owner, s.record);
   s.owner = nullptr;
   s.dirty = false;
   // Taken first for the next page.
@@ -100,6 +102,53 @@ void PageCache::ShrinkToPages() {
   while (buffers_ > kCacheSlots && oldest_ >= 0 && At(oldest_).owner == nullptr &&
          At(oldest_).pins == 0)
     GiveBackBuffer(oldest_);
+}
+
+std::size_t PageCache::Home(const KeyIndex* owner, int32_t record) const {
+  const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(owner)) ^
+                      uint64_t(uint32_t(record)) * 0x9E3779B97F4A7C15ull) *
+                     0x9E3779B97F4A7C15ull;
+  return std::size_t(h >> 32) & (where_.size() - 1);
+}
+
+std::size_t PageCache::Probe(const KeyIndex* owner, int32_t record) const {
+  const std::size_t mask = where_.size() - 1;
+  std::size_t i = Home(owner, record);
+  while (where_[i].owner != nullptr && (where_[i].owner != owner || where_[i].record != record))
+    i = (i + 1) & mask;
+  return i;
+}
+
+void PageCache::Insert(const KeyIndex* owner, int32_t record, int slot) {
+  if (std::size_t(whereUsed_ + 1) * 2 > where_.size()) {
+    std::vector<Where> old(std::max<std::size_t>(64, where_.size() * 2));
+    old.swap(where_);
+    whereUsed_ = 0;
+    for (const Where& w : old)
+      if (w.owner != nullptr) Insert(w.owner, w.record, w.slot);
+  }
+  Where& w = where_[Probe(owner, record)];
+  if (w.owner == nullptr) ++whereUsed_;
+  w = {owner, record, slot};
+}
+
+void PageCache::Erase(const KeyIndex* owner, int32_t record) {
+  if (where_.empty()) return;
+  const std::size_t mask = where_.size() - 1;
+  std::size_t hole = Probe(owner, record);
+  if (where_[hole].owner == nullptr) return;
+  --whereUsed_;
+  // Entries after the hole that could not sit at their home move back into
+  // it, so that every probe still reaches its entry without passing an
+  // empty one.
+  for (std::size_t i = (hole + 1) & mask; where_[i].owner != nullptr; i = (i + 1) & mask) {
+    const std::size_t home = Home(where_[i].owner, where_[i].record);
+    if (((i - home) & mask) >= ((i - hole) & mask)) {
+      where_[hole] = where_[i];
+      hole = i;
+    }
+  }
+  where_[hole] = Where{};
 }
 
 void PageCache::Unlink(int slot) {

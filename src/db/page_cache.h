@@ -22,7 +22,6 @@
 #include <deque>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/memory_budget.h"
@@ -116,17 +115,19 @@ class PageCache {
 
  private:
   friend class PageRef;
+  // The hash table from (owner, page) to slot: open addressing with linear
+  // probing in one array, so a look-up reads one or two cache lines rather
+  // than following a chain of nodes. It stays at most half full.
   struct Where {
-    const KeyIndex* owner;
-    int32_t record;
-    bool operator==(const Where&) const = default;
+    const KeyIndex* owner = nullptr;  // none: the entry is empty
+    int32_t record = 0;
+    int32_t slot = -1;
   };
-  struct WhereHash {
-    std::size_t operator()(const Where& w) const {
-      return std::hash<const void*>()(w.owner) ^
-             (std::size_t(uint32_t(w.record)) * 0x9E3779B97F4A7C15ull);
-    }
-  };
+  std::size_t Home(const KeyIndex* owner, int32_t record) const;
+  // The entry of (owner, record), or the empty entry where it would go.
+  std::size_t Probe(const KeyIndex* owner, int32_t record) const;
+  void Insert(const KeyIndex* owner, int32_t record, int slot);
+  void Erase(const KeyIndex* owner, int32_t record);
 
   void Unlink(int slot);
   void LinkNewest(int slot);
@@ -135,7 +136,8 @@ class PageCache {
   platform::MemoryBudget* budget_ = nullptr;
   std::deque<Slot> slots_;  // never moves a slot
   std::vector<int> bufferless_;
-  std::unordered_map<Where, int, WhereHash> where_;
+  std::vector<Where> where_;
+  int whereUsed_ = 0;
   int oldest_ = -1, newest_ = -1;
   mutable int lastFound_ = -1;
   int buffers_ = 0;

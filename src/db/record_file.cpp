@@ -1,6 +1,7 @@
 #include "db/record_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "db/database.h"
@@ -27,6 +28,9 @@ void CheckDataLength(RecordFile& f, int length) {
   if (length < kMinRecordLength) db.dbStatus = kRecordTooShort;
   CheckDbStatus(db, f, 0);
 }
+
+// The zeros one reservation writes at most: 16 of the largest records.
+constexpr std::size_t kReserveBytes = 16 * kWorkBufferBytes;
 
 uint64_t Offset(const RecordFile& f, int32_t r) {
   return uint64_t(r) * f.recordLength;
@@ -204,13 +208,25 @@ int32_t UsedRecordCount(const RecordFile& f) {
   return f.recordCount - f.freeCount - 1;
 }
 
-void ReserveRecords(RecordFile& f, int32_t n) {
+void ReserveRecords(RecordFile& f, int32_t n, int32_t ahead) {
   Database& db = *f.db;
   const int32_t fromEnd = n - std::min(n, std::max(f.freeCount, 0));
   const int64_t needed = int64_t(f.recordCount) + fromEnd;
   if (needed > INT32_MAX) FailDb(db, f, kWriteFailed, f.recordCount);
   if (f.physicalCount >= needed) return;
   if (f.readOnly) FailDb(db, f, kWriteFailed, f.physicalCount);
+  // One write for the needed records and those ahead; a short write still
+  // counts the whole records it put on disk.
+  static constexpr std::array<uint8_t, kReserveBytes> kZeros{};
+  const int64_t wanted = std::min<int64_t>(needed + std::max(ahead, 0), INT32_MAX);
+  const int64_t fit = int64_t(kZeros.size() / f.recordLength);
+  const int64_t count = std::min(wanted - f.physicalCount, fit);
+  if (count > 1) {
+    int code = 0;
+    const std::size_t put = f.file.WriteAt(Offset(f, f.physicalCount), kZeros.data(),
+                                           std::size_t(count) * f.recordLength, code);
+    f.physicalCount += int32_t(put / f.recordLength);
+  }
   std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
   while (f.physicalCount < needed) {
     int code = 0;

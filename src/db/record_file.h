@@ -85,8 +85,11 @@ int32_t UsedRecordCount(const RecordFile& f);
 
 // Makes sure the next n allocations find their records on disk already:
 // writes zero records past the end as far as the free chain does not cover
-// them. Code 101 (and nothing else changed) when the disk is full.
-void ReserveRecords(RecordFile& f, int32_t n);
+// them. Code 101 (and nothing else changed) when the disk is full. When it
+// has to write, it writes up to `ahead` more records in the same write, as
+// far as the disk takes them, so that a run of inserts does not make one
+// system call per new page; only the n records are required.
+void ReserveRecords(RecordFile& f, int32_t n, int32_t ahead = 0);
 
 // The steps the key index shares (it skips the data-file length limits):
 // create or open the file only (result: 0 or the system code; the handle is

@@ -509,59 +509,84 @@ TEST_F(KittwerkTest, ACardIsNeverLost) {
   }
 }
 
-// The program killed while it adds cards, with many changed index pages in a
-// cache that the memory budget let grow: check names the damage, rebuild
-// brings back every card whose record reached the data file.
+// The program killed while it adds cards, and while it deletes them, with
+// many changed index pages in a cache that the memory budget let grow: check
+// names the damage, rebuild brings back every card whose record reached the
+// data file, and a card deleted before the kill stays deleted.
 TEST_F(KittwerkTest, AKillWithAFullPageCacheLosesNoWrittenCard) {
-  MakeCardFile(60);
-  constexpr int kSure = 3000;  // cards the child has certainly stored
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    dbtest::TestDb t(16 << 20);
-    db::KeyedTable table(t.db);
-    db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
-    for (int i = 0;; ++i) {
-      std::string code = "N" + std::to_string(100000 + i * 7919 % 900000);
-      auto bytes = Card(code, "Neu", false).Encode();
-      if (!db::InsertRecord(table, bytes.data(), code)) _exit(2);
-      if (i + 1 == kSure) {
-        const int buffers = t.db.cache.Buffers();
-        if (write(fds[1], &buffers, sizeof buffers) != sizeof buffers) _exit(3);
+  constexpr int kSure = 3000;  // operations the child has certainly done
+  auto code = [](int i) { return "N" + std::to_string(100000 + i * 7919 % 900000); };
+  struct Case {
+    const char* what;
+    int inserts;  // before the operations counted
+    bool deleting;
+  } cases[] = {{"adding", 0, false}, {"deleting", 2 * kSure, true}};
+  for (const Case& c : cases) {
+    for (const char* f : {"VU-ZEV.DAT.BAK", "VU-ZEV.ZPA.BAK", "VU-ZEV.TAG.BAK"})
+      std::filesystem::remove(f);
+    MakeCardFile(60);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      dbtest::TestDb t(16 << 20);
+      db::KeyedTable table(t.db);
+      db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
+      auto insert = [&](int i) {
+        std::string key = code(i);
+        auto bytes = Card(key, "Neu", false).Encode();
+        if (!db::InsertRecord(table, bytes.data(), key)) _exit(2);
+      };
+      for (int i = 0; i < c.inserts; ++i) insert(i);
+      for (int i = 0;; ++i) {
+        if (!c.deleting)
+          insert(i);
+        else if (i < c.inserts && !db::DeleteRecord(table, code(i)))
+          _exit(2);
+        if (i + 1 == kSure) {
+          const int buffers = t.db.cache.Buffers();
+          if (write(fds[1], &buffers, sizeof buffers) != sizeof buffers) _exit(3);
+        }
+        if (i >= c.inserts && c.deleting) pause();
       }
     }
-  }
-  close(fds[1]);
-  int buffers = 0;
-  ASSERT_EQ(read(fds[0], &buffers, sizeof buffers), ssize_t(sizeof buffers));
-  close(fds[0]);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_GT(buffers, 60) << "the cache held no more than the first pages";
+    close(fds[1]);
+    int buffers = 0;
+    ASSERT_EQ(read(fds[0], &buffers, sizeof buffers), ssize_t(sizeof buffers)) << c.what;
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.what;
+    EXPECT_GT(buffers, 60) << c.what << ": the cache held no more than the first pages";
 
-  const auto before = CardsInDataFile();
-  ASSERT_GE(before.size(), 60u - 7 + kSure);
-  Result r = Run("check");
-  EXPECT_EQ(r.exit, 1) << r.out;
-  r = Run("rebuild");
-  EXPECT_LE(r.exit, 1) << r.out << r.err;
-  EXPECT_EQ(CardsInDataFile(), before);
-  EXPECT_EQ(Run("check").exit, 0);
-  dbtest::TestDb t;
-  db::KeyedTable table(t.db);
-  db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
-  ASSERT_TRUE(t.db.dbOk);
-  std::vector<uint8_t> record(512);
-  for (const std::string& code : before) {
-    std::string key = code;
-    EXPECT_TRUE(db::FindRecord(table, record.data(), key, true)) << code;
+    const auto before = CardsInDataFile();
+    if (c.deleting) {
+      ASSERT_LE(before.size(), 60u + 2 * kSure - kSure) << c.what;
+      for (int i = 0; i < kSure; ++i) EXPECT_EQ(before.count(code(i)), 0u) << code(i);
+    } else {
+      ASSERT_GE(before.size(), 60u - 7 + kSure) << c.what;
+    }
+    Result r = Run("check");
+    EXPECT_EQ(r.exit, 1) << c.what << "\n" << r.out;
+    r = Run("rebuild");
+    EXPECT_LE(r.exit, 1) << c.what << "\n" << r.out << r.err;
+    EXPECT_EQ(CardsInDataFile(), before) << c.what;
+    EXPECT_EQ(Run("check").exit, 0) << c.what;
+    dbtest::TestDb t;
+    db::KeyedTable table(t.db);
+    db::OpenTable(table, "VU-ZEV.DAT", 512, "VU-ZEV.ZPA", 37);
+    ASSERT_TRUE(t.db.dbOk) << c.what;
+    EXPECT_EQ(db::UsedRecordCount(table.data), int32_t(before.size())) << c.what;
+    std::vector<uint8_t> record(512);
+    for (const std::string& card : before) {
+      std::string key = card;
+      EXPECT_TRUE(db::FindRecord(table, record.data(), key, true)) << c.what << ": " << card;
+    }
+    db::CloseTable(table);
   }
-  db::CloseTable(table);
 }
 
 TEST_F(KittwerkTest, ExportOfDuplicatesWorksFromTheDataFile) {
