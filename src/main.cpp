@@ -1,7 +1,8 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
+#include <string_view>
 
 #include "app/main_program.h"
 #include "platform/console_terminal.h"
@@ -31,5 +32,9 @@ int main(int argc, char** argv) {
   options.memoryLimit = platform::MemoryBudget::ParseLimit(limit ? limit : "");
   options.settingsDirectory = platform::UserSettingsDirectory();
 
-  return app::Main(options, std::cout, [] { return platform::OpenConsoleTerminal(); });
+  const app::TextOut out = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+  return app::Main(options, out, [] { return platform::OpenConsoleTerminal(); });
 }

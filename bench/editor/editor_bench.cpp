@@ -3,11 +3,16 @@
 //   cmake --build build-bench --target bench_editor && build-bench/bench/editor/bench_editor
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "editor/blocks.h"
 #include "editor/editor.h"
 #include "editor/search.h"
+#include "editor/text_files.h"
 #include "platform/headless_terminal.h"
 #include "platform/memory_budget.h"
 #include "ui/ui.h"
@@ -130,5 +135,32 @@ void BM_FormatLongestBlock(benchmark::State& state) {
   FormatBlockBench(state, 1, 140, 60);
 }
 BENCHMARK(BM_FormatLongestBlock)->Arg(199)->Unit(benchmark::kMicrosecond);
+
+// Loads a German letter of 9999 lines in the program's own form (688 KB)
+// from a scratch directory: what the first screen of a large document waits
+// for.
+void BM_LoadDocument(benchmark::State& state) {
+  char scratch[] = "/tmp/rz-bench-XXXXXX";
+  if (!::mkdtemp(scratch) || ::chdir(scratch) != 0) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  std::string text;
+  for (int n = 1; n <= editor::kMaxLines; ++n)
+    text += "Zeile " + std::to_string(n) +
+            ": Der schnelle braune Fuchs springt \x81" "ber den faulen Hund.\r\n";
+  if (FILE* f = std::fopen("BRIEF.TXT", "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  Session s;
+  for (auto _ : state) editor::LoadText(s.ed, "BRIEF.TXT");
+  if (s.ed.store.Stored(editor::kMaxLines).empty()) state.SkipWithError("not loaded");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  s.ed.lock.Release();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+}
+BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cerrno>
 #include <functional>
 #include <map>
+#include <system_error>
 
 #include "db/database.h"
 #include "db/page_format.h"
 #include "db/record_header.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/files.h"
 #include "platform/record_io.h"
 
 namespace address {
@@ -526,6 +528,11 @@ std::string Shown(const std::string& native) {
   return platform::NameFromNative(native);
 }
 
+// The system's text for an error number, as the user's terminal shows it.
+std::string ErrorText(int error) {
+  return platform::NameFromNative(std::generic_category().message(error));
+}
+
 // Backups are never replaced: an older NAME.BAK is first renamed to the
 // first free NAME.BAK.n; the repair removes these again when it succeeds.
 class Backups {
@@ -535,13 +542,13 @@ class Backups {
   // NAME.BAK made free; false (with the reason in the report) when not.
   bool Prepare(const std::string& native) {
     const std::string bak = native + ".BAK";
-    std::error_code ec;
-    if (!std::filesystem::exists(bak, ec)) return true;
+    platform::Files& files = platform::SystemFiles();
+    platform::FileInfo info;
+    if (files.Stat(bak, info, false) == ENOENT) return true;
     for (int n = 1; n < 1000; ++n) {
       const std::string numbered = bak + "." + std::to_string(n);
-      if (std::filesystem::exists(numbered, ec)) continue;
-      std::filesystem::rename(bak, numbered, ec);
-      if (ec) break;
+      if (files.Stat(numbered, info, false) != ENOENT) continue;
+      if (files.Rename(bak, numbered) != 0) break;
       older_.push_back(numbered);
       return true;
     }
@@ -551,8 +558,7 @@ class Backups {
   }
   // After a repair that succeeded.
   void DropOlder() {
-    std::error_code ec;
-    for (const auto& name : older_) std::filesystem::remove(name, ec);
+    for (const auto& name : older_) platform::SystemFiles().Remove(name);
     older_.clear();
   }
   // After a repair that failed: the older backups stay and are named.
@@ -570,11 +576,8 @@ bool MoveToBackup(const std::string& name, Backups& backups, RebuildReport& repo
   if (!platform::FileExists(name)) return true;
   const std::string native = platform::NativePath(name);
   if (!backups.Prepare(native)) return false;
-  std::error_code ec;
-  std::filesystem::rename(native, native + ".BAK", ec);
-  if (ec) {
-    report.steps.push_back("Sicherung von "_cp + name + " nicht möglich: "_cp +
-                           platform::NameFromNative(ec.message()));
+  if (int e = platform::SystemFiles().Rename(native, native + ".BAK"); e != 0) {
+    report.steps.push_back("Sicherung von "_cp + name + " nicht möglich: "_cp + ErrorText(e));
     return false;
   }
   report.steps.push_back("Alte Datei gesichert als "_cp + Shown(native + ".BAK"));
@@ -596,11 +599,8 @@ bool RepairDataFile(const CardFileAnalysis& a, const CardFileNames& n, Backups& 
                     RebuildReport& report) {
   const std::string native = platform::NativePath(n.data);
   if (!backups.Prepare(native)) return false;
-  std::error_code ec;
-  std::filesystem::copy_file(native, native + ".BAK", ec);
-  if (ec) {
-    report.steps.push_back("Sicherung von "_cp + n.data + " nicht möglich: "_cp +
-                           platform::NameFromNative(ec.message()));
+  if (int e = platform::CopyNewFile(platform::SystemFiles(), native, native + ".BAK"); e != 0) {
+    report.steps.push_back("Sicherung von "_cp + n.data + " nicht möglich: "_cp + ErrorText(e));
     return false;
   }
   platform::RecordIo io;

@@ -7,22 +7,18 @@
 
 namespace app {
 
-int Main(const Options& options, std::ostream& out, const TerminalFactory& openTerminal) {
+int Main(const Options& options, const TextOut& out, const TerminalFactory& openTerminal) {
   if (std::optional<int> code = RunCommandLine(options.arguments, options.settingsDirectory, out))
     return *code;
-  out << "\n"
-      << "RA-Zodo  Version "
-      << "2.03"
-      << "\n"
-      << std::flush;
+  out("\nRA-Zodo  Version 2.03\n");
   platform::MemoryBudget probe(options.memoryLimit);
   if (probe.LargestFreeBlock() < 64000) {
-    out << platform::Cp437ToUtf8("Nicht genügend freier Speicher vorhanden!"_cp) << "\n";
+    out(platform::Cp437ToUtf8("Nicht genügend freier Speicher vorhanden!"_cp) + "\n");
     return platform::kExitNormal;
   }
   std::unique_ptr<platform::Terminal> terminal = openTerminal();
   if (!terminal) {
-    out << platform::Cp437ToUtf8("RA-ZODO muß in einem Terminal gestartet werden."_cp) << "\n";
+    out(platform::Cp437ToUtf8("RA-ZODO muß in einem Terminal gestartet werden."_cp) + "\n");
     return platform::kExitFailure;
   }
   int code = platform::kExitNormal;
@@ -39,7 +35,7 @@ int Main(const Options& options, std::ostream& out, const TerminalFactory& openT
     text = "Interner Fehler: " + std::string(e.what());
   }
   terminal.reset();  // the user's terminal comes back before any text is written
-  if (!text.empty()) out << platform::Cp437ToUtf8(text) << "\n";
+  if (!text.empty()) out(platform::Cp437ToUtf8(text) + "\n");
   return code;
 }
 

@@ -34,11 +34,11 @@ struct PdfRequest {
 };
 
 // Messages are written as the terminal shows them.
-void Say(std::ostream& out, const std::string& cp437) {
-  out << platform::Cp437ToUtf8(cp437) << "\n";
+void Say(const TextOut& out, const std::string& cp437) {
+  out(platform::Cp437ToUtf8(cp437) + "\n");
 }
 
-int RenderDocument(const PdfRequest& r, std::ostream& out) {
+int RenderDocument(const PdfRequest& r, const TextOut& out) {
   platform::Files& files = platform::SystemFiles();
   // The settings where the program reads them itself.
   auto setting = [&r](const std::string& name) {
@@ -108,7 +108,7 @@ int RenderDocument(const PdfRequest& r, std::ostream& out) {
 }  // namespace
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  const std::string& settingsDirectory, std::ostream& out) {
+                                  const std::string& settingsDirectory, const TextOut& out) {
   bool any = false;
   for (const std::string& a : arguments) any = any || a.starts_with("--");
   if (!any) return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
     const std::string& a = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
     if (a == "--help") {
-      out << kUsage;
+      out(kUsage);
       return kPdfDone;
     } else if (a == "--pdf" && hasValue && !pdf) {
       pdf = true;
@@ -135,7 +135,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
     }
   }
   if (!pdf || rest.size() != 1 || rest[0].empty() || r.output.empty()) {
-    out << kUsage;
+    out(kUsage);
     return kPdfFailed;
   }
   r.document = rest[0];

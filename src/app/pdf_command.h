@@ -3,9 +3,10 @@
 // renders a document through the printer driver to a PDF file and ends, for
 // scripts; "ra-zodo --help" says how the program is called.
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "app/main_program.h"
 
 namespace app {
 
@@ -17,6 +18,6 @@ constexpr int kPdfDone = 0, kPdfDocumentUnread = 1, kPdfFailed = 2;
 // read where the program reads them: in `settingsDirectory` (the user's),
 // unless the current directory holds an RA-ZODO.CFG.
 std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  const std::string& settingsDirectory, std::ostream& out);
+                                  const std::string& settingsDirectory, const TextOut& out);
 
 }  // namespace app

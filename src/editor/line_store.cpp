@@ -69,10 +69,10 @@ std::string LineStore::Get(int n) const {
 
 bool LineStore::Put(int n, std::string_view text) {
   if (n < 1 || n >= int(lines_.size())) return false;
-  std::string s(text.substr(0, kLineWidth));
+  text = text.substr(0, kLineWidth);
   if (n % 64 == 0 && onEvery64th) onEvery64th(n);
-  s = TrimRightBlanks(s);
-  if (s.empty()) {
+  text = text.substr(0, text.find_last_not_of(' ') + 1);  // npos + 1: all blanks
+  if (text.empty()) {
     if (!lines_[std::size_t(n)].empty()) {
       history.RecordPut(n, lines_[std::size_t(n)]);
       unchanged = false;
@@ -81,6 +81,7 @@ bool LineStore::Put(int n, std::string_view text) {
     if (n == highest && n > 1) --highest;
     return true;
   }
+  std::string s(text);
   if (HasParagraphMark(s)) {
     std::replace(s.begin(), s.end(), kParagraphMark, ' ');
     s = TrimRightBlanks(s);

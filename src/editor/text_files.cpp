@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "editor/editor_screen.h"
 #include "editor/formatting.h"
@@ -124,22 +125,30 @@ std::vector<std::string> WrapFileLine(std::string_view raw, bool& wrapped) {
 
 bool TextFileReader::Next(std::string& line) {
   if (pending_.empty()) {
-    std::string raw;
-    bool any = false;
-    for (;;) {
-      int c = in_.Peek();
-      if (c < 0 || c == 26) break;  // a Ctrl-Z ends the text, also for the next read
+    std::string& raw = raw_;
+    raw.clear();
+    // A file without line ends is taken in parts; a Ctrl-Z ends the text,
+    // also for the next read.
+    const int stop = in_.TakeLine(raw, kLongestFileLine);
+    const bool lineEnd = stop == '\r' || stop == '\n';
+    if (lineEnd) {
       in_.Next();
-      any = true;
-      if (c == '\r' || c == '\n') {
-        if (c == '\r' && in_.Peek() == '\n') in_.Next();
-        break;
-      }
-      raw += char(c);
-      if (raw.size() >= kLongestFileLine) break;  // a file without line ends
+      if (stop == '\r' && in_.Peek() == '\n') in_.Next();
     }
-    if (!any) return false;
+    if (raw.empty() && !lineEnd) return false;
     if (++fileLines_ == watched_) watchedLine_ = linesGiven_ + 1;
+    const std::size_t mark = raw.find(kParagraphMark);
+    if (raw.size() <= std::size_t(kLineWidth) &&
+        (mark == std::string::npos || mark + 1 == raw.size())) {
+      // Most lines: one document line as it stands (what WrapFileLine
+      // gives, without its copies).
+      length_ = int(raw.size());
+      std::string_view text(raw.data(), raw.size() - (mark != std::string::npos ? 1 : 0));
+      line.assign(text.substr(0, text.find_last_not_of(' ') + 1));  // npos + 1: all blanks
+      if (mark != std::string::npos) line += kParagraphMark;
+      ++linesGiven_;
+      return true;
+    }
     bool wrapped = false;
     auto pieces = WrapFileLine(raw, wrapped);
     if (wrapped) ++wrapped_;
@@ -189,7 +198,7 @@ ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
     if (want == 0) break;
     bytes.resize(at + want);
     std::size_t got = 0;
-    r.error = file.Read(bytes.data() + at, want, got);
+    r.error = file.ReadAt(at, bytes.data() + at, want, got);
     bytes.resize(at + got);
     if (r.error || got == 0) break;
   }
@@ -207,6 +216,18 @@ ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
   else
     r.decoded = DecodeText(bytes, r.form);
   return r;
+}
+
+TextForm ProbeTextForm(platform::File& file, const TextForm& fallback) {
+  TextFormProbe probe(fallback);
+  char piece[16 * 1024];
+  for (uint64_t at = 0; at <= kLongestTextFile;) {
+    std::size_t got = 0;
+    if (file.ReadAt(at, piece, sizeof piece, got) != 0 || got == 0) break;
+    at += got;
+    if (!probe.Feed(std::string_view(piece, got))) break;
+  }
+  return probe.Form();
 }
 
 void TellMissing(Editor& ed, const std::string& heading, int missing, int line,
@@ -308,19 +329,30 @@ void LoadText(Editor& ed, const std::string& name) {
   if (opened) {
     ed.ClearText();
     auto window = ed.ShownWindow(Shown(name) + " wird geladen");
-    ReadText text = ReadWholeText(file, ed.newTextForm);
+    file.Info(ed.standInFile);
+    // A document in the program's own form goes from the file into the line
+    // store, never whole into memory beside it; any other form is read whole
+    // and converted first.
+    ReadText text;
+    text.form = ProbeTextForm(file, ed.newTextForm);
+    std::optional<platform::FileReader> in;
+    if (text.form == TextForm::Dos()) {
+      in.emplace(std::move(file), 0);
+    } else {
+      text = ReadWholeText(file, ed.newTextForm);
+      file.Close();
+      in.emplace(text.decoded.text);
+    }
     ed.form = text.form;
     ed.standIns = text.decoded.missing;
-    file.Info(ed.standInFile);
-    file.Close();
-    platform::FileReader in(text.decoded.text);
-    TextFileReader reader(in);
+    TextFileReader reader(*in);
     reader.Watch(text.decoded.firstMissingLine);
     bool complete = text.complete;
     int n = 0;
     std::string line;
     while (reader.Next(line)) {
-      if (n == kMaxLines || !ed.store.Put(n + 1, line)) {  // too long, or the memory is full
+      // Too long, or the memory is full.
+      if (n == kMaxLines || in->Position() > kLongestTextFile || !ed.store.Put(n + 1, line)) {
         complete = false;
         break;
       }
@@ -328,6 +360,7 @@ void LoadText(Editor& ed, const std::string& name) {
       int length = std::min(reader.Length(), kLineWidth);
       if (length > st.rightMargin) st.rightMargin = length - 1;
     }
+    if (reader.Error()) complete = false;
     wrapped = reader.Wrapped();
     missingLine = reader.WatchedLine();
     window.Now();

@@ -45,7 +45,8 @@ bool WriteTextFile(Editor& ed, const std::string& name, int first, int last, Fil
 // "Zurück" (Esc) and after a save that failed.
 bool UnsavedChangesWarning(Editor& ed);
 
-// A file read whole (up to kLongestTextFile bytes), in the program's own form.
+// A file read whole from its start (up to kLongestTextFile bytes), in the
+// program's own form.
 struct ReadText {
   TextForm form;         // the form the file has
   DecodedText decoded;   // its text as the program keeps it
@@ -55,6 +56,9 @@ struct ReadText {
 constexpr std::size_t kLongestTextFile = std::size_t(16) << 20;
 // `fallback`: the form of a file without line ends (see DetectTextForm).
 ReadText ReadWholeText(platform::File& file, const TextForm& fallback);
+// The form of a file (as DetectTextForm), reading from its start only as far
+// as needed.
+TextForm ProbeTextForm(platform::File& file, const TextForm& fallback);
 
 // Tells the user of characters CP437 lacks that a text held: how many, and
 // the line of the first; `heading` names the text.
@@ -82,7 +86,8 @@ class TextFileReader {
 
  private:
   platform::FileReader& in_;
-  std::deque<std::string> pending_;  // lines of the file line read last
+  std::string raw_;                  // the file line read last
+  std::deque<std::string> pending_;  // its document lines, when more than one
   int length_ = 0;
   int wrapped_ = 0;
   int fileLines_ = 0, linesGiven_ = 0;

@@ -21,12 +21,6 @@ std::string_view UpToCtrlZ(std::string_view bytes) {
   return bytes.substr(0, bytes.find(kCtrlZ));
 }
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();)
-    if (!platform::NextUtf8(text, i)) return false;
-  return true;
-}
-
 bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
@@ -61,19 +55,74 @@ bool CharFromUnicode(char32_t c, char& out) {
 }
 
 TextForm DetectTextForm(std::string_view bytes, const TextForm& fallback) {
-  const std::string_view text = UpToCtrlZ(bytes);
-  TextForm form;
-  const std::size_t end = text.find_first_of("\r\n");
-  form.lf = end == std::string_view::npos ? fallback.lf : text[end] == '\n';
-  const bool hasMark = text.find(kParagraphMark) != std::string_view::npos;
-  bool beyondAscii = false;
-  for (char c : text) beyondAscii = beyondAscii || (c & 0x80) != 0;
-  form.utf8 = !hasMark && (beyondAscii || form.lf) && IsUtf8(text);
-  form.bom = form.utf8 && text.starts_with(kBom);
-  form.blankLineParagraphs = (form.utf8 || form.lf) && !hasMark;
-  return form;
+  TextFormProbe probe(fallback);
+  probe.Feed(bytes);
+  return probe.Form();
 }
 
+bool TextFormProbe::Feed(std::string_view bytes) {
+  if (Settled()) return false;
+  const std::size_t z = bytes.find(kCtrlZ);
+  if (z != std::string_view::npos) {
+    bytes = bytes.substr(0, z);
+    ended_ = true;
+  }
+  if (head_.size() < kBom.size()) head_ += bytes.substr(0, kBom.size() - head_.size());
+  if (!lineEnd_) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end != std::string_view::npos) {
+      lineEnd_ = true;
+      lf_ = bytes[end] == '\n';
+    }
+  }
+  mark_ = mark_ || bytes.find(kParagraphMark) != std::string_view::npos;
+  for (std::size_t i = 0; i < bytes.size() && !beyondAscii_; ++i)
+    beyondAscii_ = (bytes[i] & 0x80) != 0;
+  if (utf8_) {
+    std::size_t i = 0;  // where in `bytes` the next sequence begins
+    if (!carry_.empty()) {
+      const std::string joined = carry_ + std::string(bytes.substr(0, 3));
+      std::size_t j = 0;
+      if (platform::NextUtf8(joined, j)) {
+        i = j - carry_.size();
+        carry_.clear();
+      } else if (!ended_ && joined.size() < 4) {
+        carry_ = joined;  // still cut off
+        i = bytes.size();
+      } else {
+        utf8_ = false;
+      }
+    }
+    while (utf8_ && i < bytes.size()) {
+      const std::size_t from = i;
+      if (platform::NextUtf8(bytes, i)) continue;
+      // Cut off by the end of the piece: the next one may complete it.
+      if (!ended_ && bytes.size() - from < 4)
+        carry_ = std::string(bytes.substr(from));
+      else
+        utf8_ = false;
+      break;
+    }
+  }
+  return !Settled();
+}
+
+bool TextFormProbe::Settled() const {
+  // Nothing after a Ctrl-Z counts; a first line end CR with a paragraph mark
+  // or a byte sequence UTF-8 cannot hold is the program's own form, whatever
+  // follows.
+  return ended_ || (lineEnd_ && !lf_ && (mark_ || !utf8_));
+}
+
+TextForm TextFormProbe::Form() const {
+  TextForm form;
+  form.lf = lineEnd_ ? lf_ : fallback_.lf;
+  const bool utf8 = utf8_ && carry_.empty();  // the file ended inside a sequence
+  form.utf8 = !mark_ && (beyondAscii_ || form.lf) && utf8;
+  form.bom = form.utf8 && head_ == kBom;
+  form.blankLineParagraphs = (form.utf8 || form.lf) && !mark_;
+  return form;
+}
 DecodedText DecodeText(std::string_view bytes, const TextForm& form) {
   DecodedText d;
   if (form == TextForm::Dos()) {  // the program's own: read as it stands

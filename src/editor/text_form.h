@@ -29,6 +29,28 @@ struct TextForm {
 // takes the line end of `fallback` (the form of new documents).
 TextForm DetectTextForm(std::string_view bytes, const TextForm& fallback);
 
+// DetectTextForm over a file taken in pieces from its start. A file in the
+// program's own form is known as soon as its first line end (CR) and a byte
+// sequence UTF-8 cannot hold (or a paragraph mark) have been seen, which a
+// German text shows in its first lines: the rest need not be looked at.
+class TextFormProbe {
+ public:
+  explicit TextFormProbe(const TextForm& fallback) : fallback_(fallback) {}
+  // The next bytes of the file; false once the form is settled.
+  bool Feed(std::string_view bytes);
+  // The form, from what was fed (all of the file, unless Feed said settled).
+  TextForm Form() const;
+
+ private:
+  bool Settled() const;
+  TextForm fallback_;
+  std::string head_;   // the first bytes (a byte order mark)
+  std::string carry_;  // the start of a UTF-8 sequence the next piece completes
+  bool lineEnd_ = false, lf_ = false;
+  bool mark_ = false, beyondAscii_ = false, utf8_ = true;
+  bool ended_ = false;  // a Ctrl-Z ended the text
+};
+
 // A text in the program's own form.
 struct DecodedText {
   std::string text;          // CP437, CR LF line ends, paragraph marks set

@@ -186,6 +186,9 @@ class ConsoleTerminal : public Terminal {
       std::setlocale(LC_CTYPE, "C.UTF-8");
     }
     outFile_ = ::fdopen(::dup(outFd_), "w");
+    // ncurses flushes at the end of every update: its setup (the alternate
+    // screen, cleared row by row) goes out in one write, not one per row.
+    if (outFile_) std::setvbuf(outFile_, nullptr, _IOFBF, 16 * 1024);
     inFile_ = ::fdopen(::dup(inFd_), "r");
     std::string term = options.termName;
     if (term.empty()) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -372,6 +373,29 @@ int CreateFresh(Files& files, const std::string& path, unsigned mode, File& file
   return files.Open(path, OpenOptions::NewFile(mode), file);
 }
 
+int CopyNewFile(Files& files, const std::string& from, const std::string& to) {
+  File in, out;
+  FileInfo info;
+  int e = files.Open(from, OpenOptions::ForReading(), in);
+  if (e == 0) e = in.Info(info);
+  if (e != 0) return e;
+  e = files.Open(to, OpenOptions::NewFile(0600), out);
+  if (e != 0) return e;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    std::size_t got = 0;
+    e = in.Read(buffer.data(), buffer.size(), got);
+    if (e != 0 || got == 0) break;
+    e = out.Write(std::string_view(buffer.data(), got));
+    if (e != 0) break;
+  }
+  if (e == 0) e = out.TakeAttributes(info);
+  const int closed = out.Close();
+  if (e == 0) e = closed;
+  if (e != 0) files.Remove(to);
+  return e;
+}
+
 int ReplaceFile(Files& files, const std::string& path, std::string_view bytes) {
   std::string target = path;
   FileInfo old;
@@ -424,7 +448,12 @@ int ReplaceFile(Files& files, const std::string& path, std::string_view bytes) {
 bool FileReader::Fill() {
   if (atEnd_ || error_) return false;
   std::size_t got = 0;
-  error_ = file_.Read(buffer_, sizeof buffer_, got);
+  if (at_) {
+    error_ = file_.ReadAt(*at_, buffer_, sizeof buffer_, got);
+    *at_ += got;
+  } else {
+    error_ = file_.Read(buffer_, sizeof buffer_, got);
+  }
   data_ = buffer_;
   begin_ = 0;
   end_ = got;
@@ -441,6 +470,25 @@ int FileReader::Next() {
 int FileReader::Peek() {
   if (begin_ == end_ && !Fill()) return -1;
   return static_cast<unsigned char>(data_[begin_]);
+}
+
+int FileReader::TakeLine(std::string& out, std::size_t limit) {
+  while (out.size() < limit) {
+    if (begin_ == end_ && !Fill()) return -1;
+    const char* from = data_ + begin_;
+    const char* to = from + std::min(end_ - begin_, limit - out.size());
+    // The line end first (a text has one every few dozen bytes), then
+    // whether an LF or a Ctrl-Z comes before it.
+    const char* stop = to;
+    for (char c : {'\r', '\n', char(26)})
+      if (const void* p = std::memchr(from, c, std::size_t(stop - from)))
+        stop = static_cast<const char*>(p);
+    out.append(from, stop);
+    begin_ += std::size_t(stop - from);
+    position_ += uint64_t(stop - from);
+    if (stop != to) return static_cast<unsigned char>(*stop);
+  }
+  return 0;
 }
 
 }  // namespace platform

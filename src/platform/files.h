@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -194,11 +195,18 @@ int CreateFresh(Files& files, const std::string& path, unsigned mode, File& file
 // was there are kept.
 int ReplaceFile(Files& files, const std::string& path, std::string_view bytes);
 
+// Copies the file `from` to a new file `to` (which must not exist: EEXIST),
+// with the permission bits of `from`. A copy that could not be made whole is
+// removed again. 0 or the errno of the step that failed.
+int CopyNewFile(Files& files, const std::string& from, const std::string& to);
+
 // Buffered reading byte by byte (documents, text modules): of a file it
 // owns, or of bytes held in memory (a harness feeding the readers).
 class FileReader {
  public:
-  explicit FileReader(File file) : file_(std::move(file)) {}
+  // Reads `file` from its position on, or from offset `at` on.
+  explicit FileReader(File file, std::optional<uint64_t> at = std::nullopt)
+      : file_(std::move(file)), at_(at) {}
   explicit FileReader(std::string_view bytes)
       : data_(bytes.data()), end_(bytes.size()), atEnd_(true) {}
   FileReader(const FileReader&) = delete;
@@ -208,6 +216,10 @@ class FileReader {
   int Next();
   // The next byte without taking it.
   int Peek();
+  // Takes the bytes before the next CR, LF or Ctrl-Z onto `out` until it
+  // holds `limit` bytes; the byte that stopped it (not taken), 0 at the
+  // limit, -1 at the end of the file or after an error.
+  int TakeLine(std::string& out, std::size_t limit);
   // 0, or the errno of the read that failed.
   int Error() const { return error_; }
   // Bytes taken so far.
@@ -218,6 +230,7 @@ class FileReader {
  private:
   bool Fill();
   File file_;
+  std::optional<uint64_t> at_;
   char buffer_[8192];
   const char* data_ = buffer_;
   std::size_t begin_ = 0, end_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -157,8 +158,16 @@ int RenderPdfPages(const std::vector<Page>& pages, const PageGeometry& geometry,
 }  // namespace platform
 
 // The one name the module exports (built with hidden visibility otherwise).
+// The program carries its own copy of the C++ runtime and the module uses
+// the shared one: no exception crosses between them.
 extern "C" __attribute__((visibility("default"))) int RazodoRenderPdf(
     const std::vector<platform::Page>* pages, const platform::PageGeometry* geometry,
     std::string* pdf) {
-  return platform::RenderPdfPages(*pages, *geometry, *pdf);
+  try {
+    return platform::RenderPdfPages(*pages, *geometry, *pdf);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (...) {
+    return EIO;
+  }
 }

@@ -1,7 +1,6 @@
 #include "print/preview.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "print/driver_file.h"
 #include "ui/keys.h"
@@ -13,6 +12,12 @@ namespace print {
 namespace ps = platform::page_style;
 
 namespace {
+
+// The nearest cell, halves away from zero (as lround, without the maths
+// library for one call).
+int NearestCell(double column) {
+  return column < 0 ? -int(-column + 0.5) : int(column + 0.5);
+}
 
 constexpr int kColumns = 80;
 constexpr uint8_t kPaper = 0x07;        // light grey on black
@@ -45,7 +50,7 @@ std::vector<std::vector<platform::Cell>> PageCells(const Page& page, int linesPe
     const uint8_t attr = Attribute(run.style);
     const bool wide = run.style & ps::kDoubleWidth;
     int& cell = rowEnd[std::size_t(run.line)];
-    cell = std::max(cell, int(std::lround(run.column)));
+    cell = std::max(cell, NearestCell(run.column));
     for (char c : run.text) {
       for (int k = 0; k < (wide ? 2 : 1); ++k, ++cell)
         if (cell >= 0 && cell < kColumns)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/main_program.h"
 #include "editor/pick_list.h"
 #include "platform/headless_terminal.h"
@@ -15,20 +13,19 @@
 namespace {
 
 TEST(Startup, RefusesToRunWithTooLittleMemory) {
-  std::ostringstream out;
+  std::string out;
   bool opened = false;
-  int code = app::Main({{}, 63999, {}}, out, [&] {
+  int code = app::Main({{}, 63999, {}}, [&out](std::string_view s) { out += s; }, [&] {
     opened = true;
     return std::make_unique<platform::HeadlessTerminal>();
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(opened);
-  EXPECT_EQ(out.str(), "\nRA-Zodo  Version 2.03\nNicht genügend freier Speicher vorhanden!\n");
+  EXPECT_EQ(out, "\nRA-Zodo  Version 2.03\nNicht genügend freier Speicher vorhanden!\n");
 }
 
 TEST(Startup, AltXEndsWithExitCodeZero) {
-  std::ostringstream out;
-  int code = app::Main({{}, platform::MemoryBudget::kDefaultLimit, {}}, out, [] {
+  int code = app::Main({{}, platform::MemoryBudget::kDefaultLimit, {}}, [](std::string_view) {}, [] {
     auto t = std::make_unique<platform::HeadlessTerminal>();
     t->PushKey(ui::key::AltLetter('X'));
     return t;

@@ -93,6 +93,90 @@ TEST(TextForms, EachFormIsLoadedEditedAndSavedBackInItsOwnForm) {
   }
 }
 
+TEST(TextForms, AFileTakenInPiecesHasTheFormOfTheWhole) {
+  const editor::TextForm linux = editor::TextForm::Linux(), dos = editor::TextForm::Dos();
+  const struct {
+    std::string bytes;
+    editor::TextForm fallback;
+  } cases[] = {
+      {"Gr\x81\xE1" "e" + M + "\r\n\r\nZwei\r\n", dos},
+      {"Grüße\nan alle\n", dos},
+      {"\xEF\xBB\xBF§ 5 Ärger\r\n", dos},
+      {"5 €, „gut“ – ja… 😀\r\nx", dos},
+      {"nur ASCII\r\nund mehr\r\n", linux},
+      {"nur ASCII\nund mehr\n", dos},
+      {"ohne Zeilenende ä", linux},
+      {"ohne Zeilenende", dos},
+      {"abgeschnitten \xE2\x82", dos},
+      {"vor Strg-Z ä\r\n\x1A\x81 danach", dos},
+      {"Strg-Z \x1A" + M, linux},
+      {"ungültig \xC0\xAF und \xED\xA0\x80\n", dos},
+      {"LF \x81\nMarke sp\x84ter" + M, dos},
+      {std::string("\x00\x80\x81\n\xC3(\x07\n\x02", 9), dos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const editor::TextForm whole = editor::DetectTextForm(c.bytes, c.fallback);
+    for (std::size_t piece = 1; piece <= 5; ++piece) {
+      for (std::size_t first = 0; first <= c.bytes.size(); ++first) {
+        editor::TextFormProbe probe(c.fallback);
+        std::string_view rest = c.bytes;
+        bool more = probe.Feed(rest.substr(0, first));
+        rest.remove_prefix(first);
+        while (more && !rest.empty()) {
+          more = probe.Feed(rest.substr(0, piece));
+          rest.remove_prefix(std::min(piece, rest.size()));
+        }
+        ASSERT_EQ(probe.Form(), whole) << "first piece " << first << ", then " << piece;
+      }
+    }
+  }
+  // A German text in the program's own form is known from its first line.
+  editor::TextFormProbe probe(linux);
+  EXPECT_FALSE(probe.Feed("Gr\x81\xE1" "e\r\nund viel mehr"));
+  EXPECT_EQ(probe.Form(), dos);
+}
+
+TEST(TextForms, LargeDocumentsLoadTheSameFromTheFileOrConverted) {
+  // Lines across the reader's buffers, the deciding byte far into the file:
+  // the program's own form goes straight from the file into the text, a
+  // UTF-8 text is converted.
+  std::string ascii, lines8;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string line = "Zeile " + std::to_string(i) + std::string(std::size_t(i % 97), '-');
+    ascii += line + "  \r\n";
+    expected.push_back(line);
+  }
+  const struct {
+    const char* what;
+    std::string file;
+    std::string last;  // the file's last line as held (CP437)
+    const char* label;
+  } cases[] = {
+      {"CP437, all ASCII but the end", ascii + "Ende \x81" + M + "\r\n", "Ende ü"_cp + M, ""},
+      {"UTF-8, all ASCII but the end", ascii + "Ende ü\r\n", "Ende ü"_cp + M, "U8CRLF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::EditorFixture f;
+    f.dir.Write("DOK.TXT", c.file);
+    editor::LoadText(f.ed, "DOK.TXT");
+    std::vector<std::string> want = expected;
+    want.push_back(c.last);
+    std::vector<std::string> got = f.Text();
+    if (std::string(c.label) == "U8CRLF") {
+      // Blocks between empty lines: the one paragraph ends on the last line.
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_EQ(got.back(), want.back());
+      got.pop_back();
+      want.pop_back();
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(f.ed.form.utf8, std::string(c.label) == "U8CRLF");
+  }
+}
+
 TEST(TextForms, LoadingTellsOfMissingCharactersAndSavingOverThemAsksFirst) {
   for (char answer : {'n', 'j'}) {
     test::EditorFixture f;
