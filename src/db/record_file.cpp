@@ -215,17 +215,19 @@ void ReserveRecords(RecordFile& f, int32_t n, int32_t ahead) {
   if (needed > INT32_MAX) FailDb(db, f, kWriteFailed, f.recordCount);
   if (f.physicalCount >= needed) return;
   if (f.readOnly) FailDb(db, f, kWriteFailed, f.physicalCount);
-  // One write for the needed records and those ahead; a short write still
-  // counts the whole records it put on disk.
+  // One write for the needed records and those ahead. A short write is
+  // taken back by the file (RecordIo::WriteAt), so it counts nothing: the
+  // needed records are then written one at a time, as without the ones
+  // ahead.
   static constexpr std::array<uint8_t, kReserveBytes> kZeros{};
   const int64_t wanted = std::min<int64_t>(needed + std::max(ahead, 0), INT32_MAX);
   const int64_t fit = int64_t(kZeros.size() / f.recordLength);
   const int64_t count = std::min(wanted - f.physicalCount, fit);
   if (count > 1) {
     int code = 0;
-    const std::size_t put = f.file.WriteAt(Offset(f, f.physicalCount), kZeros.data(),
-                                           std::size_t(count) * f.recordLength, code);
-    f.physicalCount += int32_t(put / f.recordLength);
+    const std::size_t bytes = std::size_t(count) * f.recordLength;
+    if (f.file.WriteAt(Offset(f, f.physicalCount), kZeros.data(), bytes, code) == bytes)
+      f.physicalCount += int32_t(count);
   }
   std::fill(db.workBuffer.begin(), db.workBuffer.end(), 0);
   while (f.physicalCount < needed) {

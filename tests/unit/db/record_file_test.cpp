@@ -4,6 +4,7 @@
 
 #include "db/integrity.h"
 #include "db_test_support.h"
+#include "support/faulty_files.h"
 
 namespace {
 
@@ -216,15 +217,46 @@ TEST_F(RecordFileTest, ShortFileIsReadFailure) {
   EXPECT_EQ(CodeOf([&] { db::OpenRecordFile(f, "S.DAT", 16); }), 100);
 }
 
-TEST_F(RecordFileTest, ReservedRecordsNotUsedAreCutAtClose) {
-  db::RecordFile f(db);
-  db::CreateRecordFile(f, "R.DAT", 32);
-  db::ReserveRecords(f, 3);
-  EXPECT_EQ(FileBytes("R.DAT").size(), 4u * 32);
-  db::AddRecord(f, Record(32, 7).data());
-  db::CloseRecordFile(f);
-  EXPECT_EQ(FileBytes("R.DAT").size(), 2u * 32);
-  EXPECT_TRUE(db::CheckRecordFileIntegrity("R.DAT", 32).Sound());
+// Reserving 3 records (and up to 5 more in the same write): what is on disk
+// after the reservation, and after one record is used and the file closed.
+// A write the disk takes only in part is taken back, so the 3 records are
+// then written one by one; a disk that stays full ends with 101 and leaves
+// the file as it was.
+TEST_F(RecordFileTest, ReservedRecordsAreOnDiskAndCutAtClose) {
+  constexpr int kL = 32;
+  struct Case {
+    const char* what;
+    int ahead;
+    int failWrite;  // the write that fails (0: none)
+    bool lasting;
+    int code;
+    std::size_t reserved;  // records after the header
+  } cases[] = {
+      {"exactly", 0, 0, false, 0, 3},
+      {"with those ahead", 5, 0, false, 0, 8},
+      {"ahead taken only in part", 5, 1, false, 0, 3},
+      {"disk full", 5, 1, true, 101, 0},
+  };
+  for (const Case& c : cases) {
+    test::FaultyFiles files;
+    db.files = &files;
+    db::RecordFile f(db);
+    db::CreateRecordFile(f, "R.DAT", kL);
+    if (c.failWrite) files.FailAt(c.failWrite, {test::FaultyFiles::Step::Write}, c.lasting);
+    EXPECT_EQ(CodeOf([&] { db::ReserveRecords(f, 3, c.ahead); }), c.code) << c.what;
+    EXPECT_EQ(FileBytes("R.DAT").size(), (1 + c.reserved) * kL) << c.what;
+    files.FailNothing();
+    if (c.code != 0) {
+      db::AbandonRecordFile(f);
+      continue;
+    }
+    EXPECT_EQ(f.recordCount, 1) << c.what;
+    db::AddRecord(f, Record(kL, 7).data());
+    db::CloseRecordFile(f);
+    EXPECT_EQ(FileBytes("R.DAT").size(), 2u * kL) << c.what;
+    EXPECT_TRUE(db::CheckRecordFileIntegrity("R.DAT", kL).Sound()) << c.what;
+  }
+  db.files = nullptr;
 }
 
 }  // namespace
