@@ -11,7 +11,14 @@
 // Random: the freed records in random order; ascending: every other record
 // in file order, as db_bench deletes in its two key orders. Medians over the
 // rounds, in milliseconds.
+//
+// For comparison, the same free records stored through a writable shared
+// mapping instead (no system call; one page fault per page first changed).
+// The card database stores only index pages that way: a kill can cut a
+// store anywhere, where a write call of a record inside one page reaches the
+// file whole, and a half-freed card must not come back half zeroed.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
 
   std::array<uint8_t, kRecord> card{}, freed{};
   card.fill(0x41);
-  std::vector<double> append, randomDelete, ascendingDelete;
+  std::vector<double> append, randomDelete, ascendingDelete, randomMapped, ascendingMapped;
   for (int round = 0; round < rounds; ++round) {
     for (const auto* order : {&randomFree, &ascendingFree}) {
       const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -80,6 +87,29 @@ int main(int argc, char** argv) {
       end = std::chrono::steady_clock::now();
       (order == &randomFree ? randomDelete : ascendingDelete)
           .push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      // The same free records once more, copied through a writable shared
+      // mapping of the file (mapped and read through before, as the card
+      // file's read side has it).
+      const std::size_t length = std::size_t(n + 1) * kRecord;
+      void* map = mmap(nullptr, length * 2, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (map == MAP_FAILED) {
+        std::perror("write_floor: mmap");
+        return 1;
+      }
+      auto* bytes = static_cast<uint8_t*>(map);
+      volatile uint8_t sink = 0;
+      for (std::size_t i = 0; i < length; i += 4096) sink = sink + bytes[i];
+      fdatasync(fd);  // the pages clean again, as after the kernel's write-back
+      start = std::chrono::steady_clock::now();
+      for (int64_t r : *order) {
+        std::memcpy(freed.data(), &link, sizeof link);
+        std::memcpy(bytes + std::size_t(r) * kRecord, freed.data(), kRecord);
+        link = int32_t(r);
+      }
+      end = std::chrono::steady_clock::now();
+      (order == &randomFree ? randomMapped : ascendingMapped)
+          .push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      munmap(map, length * 2);
       close(fd);
       unlink(file.c_str());
     }
@@ -89,5 +119,7 @@ int main(int argc, char** argv) {
   std::printf("append every card (insert):        %8.1f\n", Median(append));
   std::printf("free half, random order (delete):  %8.1f\n", Median(randomDelete));
   std::printf("free half, ascending (delete):     %8.1f\n", Median(ascendingDelete));
+  std::printf("the same through a writable mapping, random:    %8.1f\n", Median(randomMapped));
+  std::printf("the same through a writable mapping, ascending: %8.1f\n", Median(ascendingMapped));
   return 0;
 }

@@ -50,7 +50,11 @@ struct PathStep {
 };
 
 struct KeyIndex {
-  explicit KeyIndex(Database& db) : file(db) {}
+  // Pages are stored through the file's mapping where they lie inside it
+  // (no system call per page): a kill in the middle of one can leave it part
+  // old, part new, which the check names and the rebuild makes anew with
+  // the whole index, as it does after any kill that leaves pages unwritten.
+  explicit KeyIndex(Database& db) : file(db) { file.file.StoreThroughMapping(true); }
   // An index dropped without CloseIndex loses its unwritten pages, as after
   // a program stop.
   ~KeyIndex();

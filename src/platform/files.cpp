@@ -68,8 +68,15 @@ int File::Sync() {
 }
 
 int File::MapForReading(uint64_t length, const void*& address) {
+  void* p = nullptr;
+  const int e = files_ ? files_->MapHandle(handle_, length, false, p) : EBADF;
+  address = p;
+  return e;
+}
+
+int File::MapForWriting(uint64_t length, void*& address) {
   address = nullptr;
-  return files_ ? files_->MapHandle(handle_, length, address) : EBADF;
+  return files_ ? files_->MapHandle(handle_, length, true, address) : EBADF;
 }
 
 void File::Unmap(const void* address, uint64_t length) {
@@ -309,9 +316,10 @@ class SystemFileSystem final : public Files {
     return r == 0 ? 0 : errno;
   }
 
-  int MapHandle(int fd, uint64_t length, const void*& address) override {
+  int MapHandle(int fd, uint64_t length, bool writable, void*& address) override {
     if (length == 0 || length > uint64_t(SIZE_MAX)) return EINVAL;
-    void* p = ::mmap(nullptr, std::size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* p = ::mmap(nullptr, std::size_t(length), protection, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return errno;
     address = p;
     return 0;

@@ -112,6 +112,11 @@ class File {
   // the file system maps nothing (a test double); the mapping outlives the
   // file and ends with Unmap.
   int MapForReading(uint64_t length, const void*& address);
+  // The same, also for writing (a file opened for writing): a byte stored
+  // there is in the file at once, as by WriteAt. Storing may raise SIGBUS
+  // too: beyond the file's end, or where the file system finds no room for
+  // the change (a hole, a copy-on-write block on a full disk).
+  int MapForWriting(uint64_t length, void*& address);
   void Unmap(const void* address, uint64_t length);
   int Close();
 
@@ -160,9 +165,10 @@ class Files {
   virtual int InfoHandle(int handle, FileInfo& info) = 0;
   virtual int AttributesHandle(int handle, const FileInfo& info) = 0;
   virtual int CloseHandle(int handle) = 0;
-  // A file system without mappings (a test double) reads through ReadHandle.
-  virtual int MapHandle(int handle, uint64_t length, const void*& address) {
-    (void)handle, (void)length, (void)address;
+  // A file system without mappings (a test double) reads through ReadHandle
+  // and writes through WriteHandle.
+  virtual int MapHandle(int handle, uint64_t length, bool writable, void*& address) {
+    (void)handle, (void)length, (void)writable, (void)address;
     return ENOTSUP;
   }
   virtual void UnmapMemory(const void* address, uint64_t length) { (void)address, (void)length; }

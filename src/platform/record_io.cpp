@@ -42,8 +42,9 @@ void CatchBusErrors() {
   (void)installed;
 }
 
-// False when the mapped bytes are no longer there.
-bool CopyFromMapping(void* to, const uint8_t* from, std::size_t n) {
+// A copy into or out of a mapping; false when the mapped bytes are no longer
+// there, or the file system found no room for a change.
+bool CopyGuarded(void* to, const void* from, std::size_t n) {
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
     copyInProgress = nullptr;
@@ -82,6 +83,7 @@ int RecordIo::OpenWith(std::string_view name, const OpenOptions& options) {
   if (int e = f.Info(info)) return DosErrorCode(e);
   file_ = std::move(f);
   size_ = info.size;
+  writable_ = options.access != OpenOptions::Access::Read;
   return 0;
 }
 
@@ -135,7 +137,7 @@ std::size_t RecordIo::ReadAt(uint64_t offset, void* buffer, std::size_t n, int& 
     return 0;
   }
   if (offset <= size_ && n <= size_ - offset && MappedTo(offset + n)) {
-    if (CopyFromMapping(buffer, map_ + offset, n)) return n;
+    if (CopyGuarded(buffer, map_ + offset, n)) return n;
     // The file is shorter than this handle knows: no more reads through
     // the mapping.
     Unmap();
@@ -159,12 +161,16 @@ bool RecordIo::MappedTo(uint64_t end) {
   // and then; only the part inside the file is ever read.
   const uint64_t length = std::max<uint64_t>(size_, uint64_t(1) << 20) * 2;
   const void* address = nullptr;
-  if (file_.MapForReading(length, address) != 0) {
+  void* writable = nullptr;
+  mapWritable_ = storeThroughMapping_ && writable_ && file_.MapForWriting(length, writable) == 0;
+  if (mapWritable_) {
+    address = writable;
+  } else if (file_.MapForReading(length, address) != 0) {
     mapRefused_ = true;
     return false;
   }
   CatchBusErrors();
-  map_ = static_cast<const uint8_t*>(address);
+  map_ = static_cast<uint8_t*>(const_cast<void*>(address));
   mapLength_ = length;
   return end <= mapLength_;
 }
@@ -173,12 +179,24 @@ void RecordIo::Unmap() {
   if (map_) file_.Unmap(map_, mapLength_);
   map_ = nullptr;
   mapLength_ = 0;
+  mapWritable_ = false;
 }
 
 std::size_t RecordIo::WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code) {
   code = 0;
   if (!file_.IsOpen()) {
     code = 6;
+    return 0;
+  }
+  if (storeThroughMapping_ && offset <= size_ && n <= size_ - offset && MappedTo(offset + n) &&
+      mapWritable_) {
+    // Inside the file: into the page cache at once, as by a write call.
+    if (CopyGuarded(map_ + offset, buffer, n)) return n;
+    // No room for the change, or the file is shorter than this handle
+    // knows: a failed write, and no more writes through the mapping.
+    Unmap();
+    mapRefused_ = true;
+    code = 101;
     return 0;
   }
   const uint64_t sizeBefore = size_;

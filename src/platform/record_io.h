@@ -32,6 +32,8 @@ class RecordIo {
 
   // The file system the next Create or Open goes to (a test double).
   void UseFiles(Files& files) { files_ = &files; }
+  // See WriteAt; kept across opens.
+  void StoreThroughMapping(bool on) { storeThroughMapping_ = on; }
 
   // Name as the program spells it (CP437, "/" separated); an existing file is
   // found case-insensitively. Results: 0 or a DOS error number.
@@ -47,6 +49,16 @@ class RecordIo {
   // end of the file for reads). A write that could not be completed is taken
   // back as far as it made the file longer, so no partial record stays
   // behind at the end of the file.
+  //
+  // With StoreThroughMapping, a write wholly inside the file goes into a
+  // writable shared mapping where the file system gives one: in the file at
+  // once, like a write call, without one. Where storing there faults (the
+  // file system finds no room for the change, or the file was cut short
+  // behind the program's back) the write fails with code 101 and the handle
+  // goes back to write calls. A write call of a range inside one memory page
+  // reaches the file whole even when the process is killed; a store can be
+  // cut anywhere, so only a file that can be made anew after a kill may
+  // use it. Off by default; writes past the end are always write calls.
   std::size_t ReadAt(uint64_t offset, void* buffer, std::size_t n, int& code);
   std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t n, int& code);
   // A hint that n bytes at offset will be read soon: where they are mapped,
@@ -75,8 +87,11 @@ class RecordIo {
   Files* files_;
   File file_;
   uint64_t size_ = 0;
-  const uint8_t* map_ = nullptr;
+  bool storeThroughMapping_ = false;
+  bool writable_ = false;  // opened for writing
+  uint8_t* map_ = nullptr;
   uint64_t mapLength_ = 0;
+  bool mapWritable_ = false;
   bool mapRefused_ = false;
 };
 

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "db/error_texts.h"
 #include "db/integrity.h"
 #include "db/keyed_table.h"
@@ -128,6 +131,36 @@ TEST_F(DamagedFilesTest, DamageEndsInTheReport) {
     const int code = RunEverything();
     EXPECT_TRUE(code == 100 || code == 1004) << c.what << ": code " << code;
   }
+}
+
+// Another program, ignoring the lock, cuts the index short while the table
+// is open, with changed pages still in the cache: writing them back into the
+// part that is gone fails as on a full disk (101), never a crash, and the
+// freed cards stay freed in the data file.
+TEST_F(DamagedFilesTest, AnIndexCutShortBehindTheProgramFailsAsAWrite) {
+  {
+    db::KeyedTable table(db);
+    db::OpenTable(table, "D.DAT", kL, "D.ZPA", 37);
+    for (int i = 1; i < 300; i += 3) ASSERT_TRUE(db::DeleteRecord(table, KeyN(i)));
+    std::filesystem::resize_file("D.ZPA", kS);
+    try {
+      db::CloseTable(table);
+      ADD_FAILURE() << "closed without a report";
+    } catch (const DbFailure& e) {
+      EXPECT_EQ(e.code, 101);
+      EXPECT_EQ(e.file, "D.ZPA");
+    }
+  }
+  EXPECT_FALSE(db::CheckIndexIntegrity("D.ZPA", 37).Sound());
+  // Free records hold zeros after their link; of the cards only that of
+  // KeyN(256) does, and it is among those deleted.
+  const auto data = FileBytes("D.DAT");
+  ASSERT_EQ(data.size(), data_.size());
+  int freeRecords = 0;
+  for (std::size_t at = kL; at < data.size(); at += kL)
+    freeRecords += std::all_of(data.begin() + long(at) + 4, data.begin() + long(at) + kL,
+                               [](uint8_t b) { return b == 0; });
+  EXPECT_EQ(freeRecords, GetI32(data_, 4) + 100);
 }
 
 // --- Full disk ------------------------------------------------------------------

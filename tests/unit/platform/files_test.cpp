@@ -182,34 +182,61 @@ TEST(RecordIo, AWriteThatFillsTheDiskLeavesNoPartialRecord) {
 // Reads come from the file's mapping where there is one and from positioned
 // reads where the file system maps nothing: both give every write at once,
 // also after the file grew far past the length first mapped, and nothing
-// past the end of the file.
+// past the end of the file. Writes inside the file stored through the
+// mapping are in the file at once too; where the file system maps nothing
+// they stay write calls, each one seen by the file system.
 TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
   test::TempDirectory dir;
   test::FaultyFiles unmapped;
-  for (platform::Files* files :
-       {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
-    platform::RecordIo io(*files);
-    ASSERT_EQ(io.Create("R.DAT"), 0);
-    constexpr std::size_t kLength = 1109;
-    std::string record(kLength, ' '), back(kLength, ' ');
-    int code = 0;
-    // 5 000 records: 5.5 MB, beyond the 2 MB mapped first.
-    for (uint64_t r = 0; r < 5000; r += 7) {
-      record.assign(kLength, char('a' + r % 26));
-      record.replace(0, 8, std::to_string(10000000 + r));
-      ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
-      ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
-      ASSERT_EQ(back, record) << r;
-      ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
-      ASSERT_EQ(back.substr(0, 8), "10000000");
+  for (const bool stores : {false, true}) {
+    for (platform::Files* files :
+         {&platform::SystemFiles(), static_cast<platform::Files*>(&unmapped)}) {
+      SCOPED_TRACE(std::string(stores ? "stores, " : "") +
+                   (files == &unmapped ? "unmapped" : "mapped"));
+      platform::RecordIo io(*files);
+      io.StoreThroughMapping(stores);
+      ASSERT_EQ(io.Create("R.DAT"), 0);
+      constexpr std::size_t kLength = 1109;
+      std::string record(kLength, ' '), back(kLength, ' ');
+      int code = 0;
+      // 5 000 records: 5.5 MB, beyond the 2 MB mapped first.
+      for (uint64_t r = 0; r < 5000; r += 7) {
+        record.assign(kLength, char('a' + r % 26));
+        record.replace(0, 8, std::to_string(10000000 + r));
+        ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
+        ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
+        ASSERT_EQ(back, record) << r;
+        ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
+        ASSERT_EQ(back.substr(0, 8), "10000000");
+      }
+      // Every record overwritten in place, read back through this handle and
+      // from the file by another.
+      const int stepsBefore = unmapped.Steps();
+      for (uint64_t r = 0; r < 5000; r += 7) {
+        record.assign(kLength, char('A' + r % 26));
+        record.replace(0, 8, std::to_string(20000000 + r));
+        ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
+        ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
+        ASSERT_EQ(back, record) << r;
+      }
+      if (files == &unmapped) {
+        EXPECT_EQ(unmapped.Steps() - stepsBefore, (5000 + 6) / 7);  // one write each
+      }
+      {
+        const std::string onDisk = dir.Read("R.DAT");
+        ASSERT_EQ(onDisk.size(), io.Size());
+        EXPECT_EQ(onDisk.substr(4998 * kLength, kLength), record);
+        EXPECT_EQ(onDisk.substr(7 * kLength, 8), "20000007");
+        EXPECT_EQ(onDisk[8 * kLength], '\0');  // between the records written: untouched
+      }
+      EXPECT_EQ(io.ReadAt(io.Size() - 8, back.data(), 16, code), 8u);
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(io.ReadAt(io.Size(), back.data(), 16, code), 0u);
+      ASSERT_EQ(io.Truncate(kLength), 0);
+      EXPECT_EQ(io.ReadAt(kLength, back.data(), kLength, code), 0u);
+      EXPECT_EQ(io.ReadAt(0, back.data(), kLength, code), kLength);
+      EXPECT_EQ(io.Close(), 0);
     }
-    EXPECT_EQ(io.ReadAt(io.Size() - 8, back.data(), 16, code), 8u);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(io.ReadAt(io.Size(), back.data(), 16, code), 0u);
-    ASSERT_EQ(io.Truncate(kLength), 0);
-    EXPECT_EQ(io.ReadAt(kLength, back.data(), kLength, code), 0u);
-    EXPECT_EQ(io.ReadAt(0, back.data(), kLength, code), kLength);
-    EXPECT_EQ(io.Close(), 0);
   }
 }
 
@@ -222,13 +249,38 @@ TEST(RecordIo, AFileCutShortBehindItsBackGivesAShortRead) {
   ASSERT_EQ(io.Create("R.DAT"), 0);
   std::string record(512, 'x'), back(512, ' ');
   int code = 0;
-  for (uint64_t r = 0; r < 20; ++r)
-    ASSERT_EQ(io.WriteAt(r * 512, record.data(), 512, code), 512u);
+  for (uint64_t r = 0; r < 20; ++r) ASSERT_EQ(io.WriteAt(r * 512, record.data(), 512, code), 512u);
   ASSERT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
   fs::resize_file("R.DAT", 512);
   EXPECT_EQ(io.ReadAt(10 * 512, back.data(), 512, code), 0u);
   EXPECT_EQ(io.ReadAt(0, back.data(), 512, code), 512u);
   EXPECT_EQ(back, record);
+  EXPECT_EQ(io.Close(), 0);
+}
+
+// The same for a store through the mapping: the write fails as on a full
+// disk (101) instead of ending the program, and the handle goes on with
+// write calls, which work on what is left of the file.
+TEST(RecordIo, AStoreIntoAFileCutShortBehindItsBackFailsAsAWrite) {
+  test::TempDirectory dir;
+  platform::RecordIo io;
+  io.StoreThroughMapping(true);
+  ASSERT_EQ(io.Create("R.DAT"), 0);
+  std::string record(512, 'x'), back(512, ' ');
+  int code = 0;
+  for (uint64_t r = 0; r < 20; ++r) ASSERT_EQ(io.WriteAt(r * 512, record.data(), 512, code), 512u);
+  record.assign(512, 'y');
+  ASSERT_EQ(io.WriteAt(512, record.data(), 512, code), 512u);  // through the mapping
+  fs::resize_file("R.DAT", 1024);
+  EXPECT_EQ(io.WriteAt(10 * 512, record.data(), 512, code), 0u);
+  EXPECT_EQ(code, 101);
+  EXPECT_EQ(fs::file_size("R.DAT"), 1024u);
+  record.assign(512, 'z');
+  EXPECT_EQ(io.WriteAt(0, record.data(), 512, code), 512u);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(dir.Read("R.DAT"), std::string(512, 'z') + std::string(512, 'y'));
+  EXPECT_EQ(io.ReadAt(512, back.data(), 512, code), 512u);
+  EXPECT_EQ(back, std::string(512, 'y'));
   EXPECT_EQ(io.Close(), 0);
 }
 
