@@ -1,10 +1,12 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bitset>
 #include <cstdio>
 #include <unordered_map>
@@ -38,12 +40,67 @@ bool Exists(const std::string& native) {
   return ::stat(native.c_str(), &st) == 0;
 }
 
+// Looking up one missing name the first time costs about as much as
+// reading 16 entries of a directory (some 400 bytes of it); the system
+// remembers it, so later lookups cost a tenth. The spellings of a short name
+// are looked up one by one where that costs less than reading the directory
+// even the first time: in a directory of more bytes than this per spelling.
+constexpr off_t kDirectoryBytesPerSpelling = 512;
+constexpr std::size_t kMostSpelledLetters = 12;
+
+// The entries of the directory `dirFd` (of `directoryBytes`) spelt as
+// `component` (native) in any case of its letters, each looked up on its
+// own. For a name of printable ASCII characters these are exactly the
+// entries a case-blind comparison finds (no other name compares equal to it:
+// a character beyond ASCII is never an ASCII letter in upper case, and an
+// escaped byte brings its escape). False when that does not hold, when
+// reading the directory costs less, or when a lookup failed otherwise than
+// for a missing name: the directory is read then.
+bool MatchSpellings(int dirFd, off_t directoryBytes, const std::string& component,
+                    std::vector<std::string>& matches) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    const char c = component[i];
+    if (c < 0x20 || c > 0x7E) return false;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  if (letters.size() > kMostSpelledLetters ||
+      directoryBytes < (off_t(1) << letters.size()) * kDirectoryBytesPerSpelling)
+    return false;
+  std::string spelling = component;
+  for (unsigned m = 0; m < (1u << letters.size()); ++m) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      char& c = spelling[letters[k]];
+      c = (m >> k & 1) ? char(c | 0x20) : char(c & ~0x20);
+    }
+    struct stat st {};
+    if (::fstatat(dirFd, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      matches.push_back(spelling);
+    } else if (errno != ENOENT) {
+      matches.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
 // The entries of directory `dir` (native) matching `component` (native)
 // case-insensitively, in byte order so that the choice is stable.
 std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::string& component) {
   std::vector<std::string> matches;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return matches;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return matches;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && MatchSpellings(fd, st.st_size, component, matches)) {
+    ::close(fd);
+    std::sort(matches.begin(), matches.end());
+    return matches;
+  }
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return matches;
+  }
   const std::string wanted = NameFromNative(component);
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;

@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,6 +99,47 @@ TEST_F(DosNamesTest, NamesAreFoundExactlyFirstThenIgnoringCase) {
   std::string upper = UpperCaseGerman(cwd_) + "/brief.txt";
   EXPECT_EQ(ResolveName(upper), cwd_ + "/BRIEF.TXT");
   EXPECT_EQ(Read(NativePath(upper)), "neu");
+}
+
+TEST(DosNamesLarge, ALargeDirectoryFindsWhatASmallOneFinds) {
+  // The same names in a small directory, read whole, and in one of 12 000
+  // entries, where the spellings of a short ASCII name are looked up one by
+  // one.
+  test::TempDirectory root;
+  const struct {
+    std::string asked, found;  // CP437; "" when nothing matches
+  } cases[] = {
+      {"RA-ZODO.CFG", "Ra-Zodo.Cfg"},  // two spellings: the first in byte order
+      {"ra-zodo.cfg", "ra-zodo.cfg"},
+      {"link.txt", "Link.TXT"},        // a dangling link is there all the same
+      {"X-Y.Z", "x-y.z"},
+      {"brüder.txt"_cp, "BRÜDER.TXT"_cp},            // beyond ASCII: read whole
+      {"BRIEFVORLAGE.TXT", "Briefvorlage.txt"},      // eleven letters: read whole
+      {"fehlt.cfg", ""},
+  };
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "small");
+    const fs::path d = root.Path() / (large ? "gross" : "klein");
+    fs::create_directory(d);
+    for (const char* name : {"ra-zodo.cfg", "Ra-Zodo.Cfg", "x-y.z", "Briefvorlage.txt"})
+      Write(d / name, "");
+    Write(d / "BRÜDER.TXT", "");  // UTF-8 on disk
+    fs::create_symlink("nirgends", d / "Link.TXT");
+    for (int i = 0; large && i < 12000; ++i) Write(d / ("f" + std::to_string(i) + ".txt"), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(d.c_str(), &st), 0);
+    // 512 spellings of RA-ZODO.CFG: looked up one by one from 256 KB on.
+    if (large) {
+      ASSERT_GE(st.st_size, 256 * 1024) << "not large enough to matter";
+    }
+    const std::string dir = NameFromNative(d.string()) + "/";
+    for (const auto& c : cases) {
+      EXPECT_EQ(ResolveName(dir + c.asked), dir + (c.found.empty() ? c.asked : c.found))
+          << c.asked;
+    }
+    EXPECT_EQ(OtherSpellings(dir + "ra-zodo.cfg"),
+              std::vector<std::string>{d.string() + "/Ra-Zodo.Cfg"});
+  }
 }
 
 TEST_F(DosNamesTest, FileExistsOnlyForReadableFiles) {
