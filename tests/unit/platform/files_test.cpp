@@ -199,26 +199,24 @@ TEST(RecordIo, ReadsShowEveryWriteWithOrWithoutAMapping) {
       constexpr std::size_t kLength = 1109;
       std::string record(kLength, ' '), back(kLength, ' ');
       int code = 0;
-      // 5 000 records: 5.5 MB, beyond the 2 MB mapped first.
-      for (uint64_t r = 0; r < 5000; r += 7) {
-        record.assign(kLength, char('a' + r % 26));
-        record.replace(0, 8, std::to_string(10000000 + r));
-        ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
-        ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
-        ASSERT_EQ(back, record) << r;
-        ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
-        ASSERT_EQ(back.substr(0, 8), "10000000");
-      }
-      // Every record overwritten in place, read back through this handle and
-      // from the file by another.
+      // Every 7th of 5 000 records: 5.5 MB, beyond the 2 MB mapped first;
+      // each read back at once, and record 0 still there.
+      auto writeEach = [&](char letter, uint64_t stamp) {
+        for (uint64_t r = 0; r < 5000; r += 7) {
+          record.assign(kLength, char(letter + r % 26));
+          record.replace(0, 8, std::to_string(stamp + r));
+          ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
+          ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
+          ASSERT_EQ(back, record) << r;
+          ASSERT_EQ(io.ReadAt(0, back.data(), 8, code), 8u);
+          ASSERT_EQ(back.substr(0, 8), std::to_string(stamp));
+        }
+      };
+      writeEach('a', 10000000);
+      // Then every one overwritten in place (stored through the mapping
+      // where there is one), and read from the file by another handle too.
       const int stepsBefore = unmapped.Steps();
-      for (uint64_t r = 0; r < 5000; r += 7) {
-        record.assign(kLength, char('A' + r % 26));
-        record.replace(0, 8, std::to_string(20000000 + r));
-        ASSERT_EQ(io.WriteAt(r * kLength, record.data(), kLength, code), kLength);
-        ASSERT_EQ(io.ReadAt(r * kLength, back.data(), kLength, code), kLength);
-        ASSERT_EQ(back, record) << r;
-      }
+      writeEach('A', 20000000);
       if (files == &unmapped) {
         EXPECT_EQ(unmapped.Steps() - stepsBefore, (5000 + 6) / 7);  // one write each
       }
