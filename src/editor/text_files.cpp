@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 
 #include "editor/editor_screen.h"
 #include "editor/formatting.h"
@@ -184,7 +183,8 @@ std::string TextFileBytes(Editor& ed, int first, int last) {
   return bytes;
 }
 
-ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
+ReadText ReadWholeText(platform::File& file, const TextForm& fallback,
+                       std::optional<TextForm> known) {
   ReadText r;
   std::string bytes;
   // Room for the whole file at once, so that growing the buffer never holds
@@ -208,7 +208,7 @@ ReadText ReadWholeText(platform::File& file, const TextForm& fallback) {
     const std::size_t end = bytes.find_last_of('\n', kLongestTextFile - 1);
     bytes.resize(end == std::string::npos ? 0 : end + 1);
   }
-  r.form = DetectTextForm(bytes, fallback);
+  r.form = known ? *known : DetectTextForm(bytes, fallback);
   // The program's own form is read as it stands: no second copy of a large
   // text while it goes into the line store.
   if (r.form == TextForm::Dos())
@@ -339,7 +339,7 @@ void LoadText(Editor& ed, const std::string& name) {
     if (text.form == TextForm::Dos()) {
       in.emplace(std::move(file), 0);
     } else {
-      text = ReadWholeText(file, ed.newTextForm);
+      text = ReadWholeText(file, ed.newTextForm, text.form);
       file.Close();
       in.emplace(text.decoded.text);
     }

@@ -9,6 +9,7 @@
 // wrapped onto the following lines (at its last blank before the limit),
 // and a paragraph mark inside a file line ends the document line there.
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,10 @@ struct ReadText {
   int error = 0;         // the errno of a read that failed
 };
 constexpr std::size_t kLongestTextFile = std::size_t(16) << 20;
-// `fallback`: the form of a file without line ends (see DetectTextForm).
-ReadText ReadWholeText(platform::File& file, const TextForm& fallback);
+// `fallback`: the form of a file without line ends (see DetectTextForm);
+// `known`: the form when ProbeTextForm has found it already.
+ReadText ReadWholeText(platform::File& file, const TextForm& fallback,
+                       std::optional<TextForm> known = std::nullopt);
 // The form of a file (as DetectTextForm), reading from its start only as far
 // as needed.
 TextForm ProbeTextForm(platform::File& file, const TextForm& fallback);

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <bitset>
+#include <cerrno>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -84,23 +84,9 @@ bool MatchSpellings(int dirFd, off_t directoryBytes, const std::string& componen
   return true;
 }
 
-// The entries of directory `dir` (native) matching `component` (native)
-// case-insensitively, in byte order so that the choice is stable.
-std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::string& component) {
-  std::vector<std::string> matches;
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return matches;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && MatchSpellings(fd, st.st_size, component, matches)) {
-    ::close(fd);
-    std::sort(matches.begin(), matches.end());
-    return matches;
-  }
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return matches;
-  }
+// The entries of the open directory `d` matching `component` (native)
+// case-insensitively, read one by one.
+void ReadMatches(DIR* d, const std::string& component, std::vector<std::string>& matches) {
   const std::string wanted = NameFromNative(component);
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
@@ -110,7 +96,23 @@ std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::
     if (n.size() != component.size() || n == "." || n == "..") continue;
     if (SameIgnoringCase(NameFromNative(n), wanted)) matches.emplace_back(n);
   }
-  ::closedir(d);
+}
+
+// The entries of directory `dir` (native) matching `component` (native)
+// case-insensitively, in byte order so that the choice is stable.
+std::vector<std::string> MatchesIgnoringCase(const std::string& dir, const std::string& component) {
+  std::vector<std::string> matches;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return matches;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && MatchSpellings(fd, st.st_size, component, matches)) {
+    ::close(fd);
+  } else if (DIR* d = ::fdopendir(fd)) {
+    ReadMatches(d, component, matches);
+    ::closedir(d);
+  } else {
+    ::close(fd);
+  }
   std::sort(matches.begin(), matches.end());
   return matches;
 }
