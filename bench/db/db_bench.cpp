@@ -3,7 +3,7 @@
 // in key order reading every record, delete half, close — once with the keys
 // in random order and once in ascending order.
 //
-//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...] [random|ascending]
+//   db_bench [N] [DIRECTORY] [ROUNDS] [ENGINE...] [random|ascending] [commit]
 //
 // ENGINE: ours, sqlite, bdb, lmdb (all unless given; ours always runs, as the
 // ratios are taken to it). Both key orders run unless one is named.
@@ -22,6 +22,15 @@
 // its cache until they make room or the index closes. So the peers put off
 // more writing than the card database: theirs shows in "close", and the
 // column "all" (every phase, close included) compares the whole work.
+//
+// With "commit", each of the two writing phases (insert, delete half) ends
+// with its changes in the files, timed inside the phase, as an application
+// would finish one action before the next: SQLite commits its transaction and
+// begins the next, LMDB the same, and the card database closes and opens its
+// files again (its index pages and both header records written; its page
+// cache starts empty for the following phase). Berkeley DB, run without
+// transactions, has nothing to commit: its sync would also flush the file to
+// the disk, so it keeps its pages cached as before.
 // Every walk copies each record out of the engine. The card database uses the
 // memory budget the program would (RA_ZODO_MEMORY, 2M unless set).
 #include <db.h>
@@ -66,6 +75,8 @@ struct Engine {
   std::function<void(const std::function<void(std::string_view, const uint8_t*, std::size_t)>&)>
       walk;
   std::function<bool(const std::string&)> remove;
+  // Puts the changes made so far into the files (see "commit" above).
+  std::function<void()> commit;
   std::function<void()> close;
 };
 
@@ -90,7 +101,7 @@ struct Work {
 
 using Seconds = std::array<double, kPhaseCount>;
 
-Seconds RunEngine(Engine& e, const Work& w) {
+Seconds RunEngine(Engine& e, const Work& w, bool commit) {
   Seconds r{};
   auto phase = [&](int p, const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -104,6 +115,7 @@ Seconds RunEngine(Engine& e, const Work& w) {
       FillRecord(w.keys[i], v);
       e.insert(w.keys[i], v);
     }
+    if (commit) e.commit();
   });
   phase(1, [&] {
     Record v(kRecord);
@@ -126,6 +138,7 @@ Seconds RunEngine(Engine& e, const Work& w) {
   });
   phase(3, [&] {
     for (std::size_t i : w.deleteOrder) Check(e.remove(w.keys[i]), e.name + ": delete");
+    if (commit) e.commit();
   });
   phase(4, [&] { e.close(); });
   for (int p = 0; p < kAll; ++p) r[kAll] += r[p];
@@ -150,6 +163,11 @@ Engine Ours(const std::string& dir) {
   e.open = [=] {
     db::StartDatabase(*database);
     db::CreateTable(*table, dir + "/CARDS.DAT", kRecord, dir + "/CARDS.ZPA", 37);
+  };
+  e.commit = [=] {
+    db::CloseTable(*table);
+    db::OpenTable(*table, dir + "/CARDS.DAT", kRecord, dir + "/CARDS.ZPA", 37);
+    Check(database->dbOk, "ours: open again");
   };
   e.insert = [=](const std::string& k, const Record& v) {
     std::string key = k;
@@ -225,6 +243,10 @@ Engine Sqlite(const std::string& dir) {
     sqlite3_reset(s->del);
     return ok;
   };
+  e.commit = [=] {
+    exec("COMMIT");
+    exec("BEGIN");
+  };
   e.close = [=] {
     for (auto* st : {s->ins, s->get, s->walk, s->del}) sqlite3_finalize(st);
     exec("COMMIT");
@@ -275,6 +297,7 @@ Engine Berkeley(const std::string& dir) {
     DBT key = dbt(k.data(), k.size());
     return (*handle)->del(*handle, nullptr, &key, 0) == 0;
   };
+  e.commit = [] {};
   e.close = [=] { (*handle)->close(*handle, DB_NOSYNC); };
   return e;
 }
@@ -321,6 +344,10 @@ Engine Lightning(const std::string& dir) {
     MDB_val key{k.size(), const_cast<char*>(k.data())};
     return mdb_del(s->txn, s->dbi, &key, nullptr) == 0;
   };
+  e.commit = [=] {
+    Check(mdb_txn_commit(s->txn) == 0, "lmdb commit");
+    Check(mdb_txn_begin(s->env, nullptr, 0, &s->txn) == 0, "lmdb txn");
+  };
   e.close = [=] {
     mdb_txn_commit(s->txn);
     s->txn = nullptr;
@@ -342,7 +369,7 @@ double Median(std::vector<double> v) {
 
 // The engines' turns over the rounds, then the medians: one table.
 void RunOrder(const char* title, const Work& w, const std::string& root, int rounds,
-              const std::set<std::string>& chosen) {
+              const std::set<std::string>& chosen, bool commit) {
   std::vector<Seconds> times[kEngineCount];
   std::string names[kEngineCount];
   for (int round = 0; round < rounds; ++round) {
@@ -354,7 +381,7 @@ void RunOrder(const char* title, const Work& w, const std::string& root, int rou
       std::filesystem::create_directories(dir);
       Engine e = kEngines[k].second(dir);
       names[k] = e.name;
-      times[k].push_back(RunEngine(e, w));
+      times[k].push_back(RunEngine(e, w, commit));
       std::filesystem::remove_all(dir);
     }
   }
@@ -434,19 +461,23 @@ int main(int argc, char** argv) {
   ascending.lookupOrder = ascending.insertOrder;
   for (std::size_t i = 0; i < n; i += 2) ascending.deleteOrder.push_back(i);
 
+  const bool commit = chosen.count("commit") != 0;
   std::printf(
       "%zu cards of %zu bytes, keys of 10..37 characters; durability: none (no engine "
-      "syncs)\n",
-      n, kRecord);
+      "syncs); %s\n",
+      n, kRecord,
+      commit ? "insert and delete end with a commit"
+             : "SQLite and LMDB commit at close");
   std::printf("load average before: %s\n", LoadAverage().c_str());
   const bool both = !chosen.count("random") && !chosen.count("ascending");
   std::set<std::string> engines = chosen;
   engines.erase("random");
   engines.erase("ascending");
+  engines.erase("commit");
   if (both || chosen.count("random"))
-    RunOrder("Keys in random order", random, root, rounds, engines);
+    RunOrder("Keys in random order", random, root, rounds, engines, commit);
   if (both || chosen.count("ascending"))
-    RunOrder("Keys in ascending order", ascending, root, rounds, engines);
+    RunOrder("Keys in ascending order", ascending, root, rounds, engines, commit);
   std::printf("\nload average after: %s\n", LoadAverage().c_str());
   std::filesystem::remove_all(root);
   return 0;
