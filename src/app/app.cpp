@@ -92,7 +92,7 @@ std::string App::EndAbnormally() noexcept {
 }
 
 print::DocumentLines App::Document() {
-  return {editor.store.highest, [this](int n) { return editor.store.Stored(n); }};
+  return {editor.store.highest, [this](int n) { return std::string(editor.store.Stored(n)); }};
 }
 
 // The printing subsystem's start: "/NOSTAT", the port targets, the default

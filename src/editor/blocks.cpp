@@ -83,7 +83,7 @@ void CopyLineBlock(Editor& ed, bool move) {
     ed.store.InsertLines(t, h);
     const int source = t < b ? b + h : b;
     for (int i = 0; i < h; ++i) {
-      const std::string line = ed.store.Stored(source + i);
+      const std::string line(ed.store.Stored(source + i));
       ed.store.Put(t + i, line);
     }
   }

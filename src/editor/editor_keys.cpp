@@ -26,7 +26,7 @@ bool IsBlankChar(char c) {
   return c == ' ';
 }
 
-int TrimmedLength(const std::string& line) {
+int TrimmedLength(std::string_view line) {
   return int(TrimRightBlanks(line).size());
 }
 
@@ -65,7 +65,7 @@ void JoinNext(Editor& ed) {
 
 void JoinPrevious(Editor& ed) {
   auto& st = ed.state;
-  const std::string previous = ed.store.Stored(st.cursorLine - 1);
+  const std::string previous(ed.store.Stored(st.cursorLine - 1));
   st.cursorColumn = int(previous.size()) + 1;
   PutJoined(ed, st.cursorLine - 1, JoinTexts(previous, ed.store.Get(st.cursorLine)));
   --st.cursorLine;
@@ -73,7 +73,7 @@ void JoinPrevious(Editor& ed) {
 }
 
 void MakeParagraphEnd(Editor& ed, int line) {
-  std::string s = ed.store.Stored(line);
+  std::string s(ed.store.Stored(line));
   std::erase(s, kParagraphMark);
   ed.store.Put(line, TrimRightBlanks(s) + kParagraphMark);
 }
@@ -244,7 +244,7 @@ void WordLeft(Editor& ed) {
 
 void WordRight(Editor& ed) {
   auto& st = ed.state;
-  std::string s = ed.store.Stored(st.cursorLine);
+  std::string s(ed.store.Stored(st.cursorLine));
   int len = int(s.size()), c = st.cursorColumn;
   while (c < len && s[std::size_t(c - 1)] != ' ') ++c;
   while (c < len && s[std::size_t(c - 1)] == ' ') ++c;
@@ -533,7 +533,7 @@ void TextBegin(Editor& ed) {
 
 void LineStart(Editor& ed) {
   auto& st = ed.state;
-  const std::string& s = ed.store.Stored(st.cursorLine);
+  const std::string_view s = ed.store.Stored(st.cursorLine);
   st.cursorColumn = s.empty() ? st.leftMargin : int(s.find_first_not_of(' ')) + 1;
 }
 
@@ -563,7 +563,7 @@ constexpr LetterCommand kFormatCommands[] = {
 
 }  // namespace
 
-Joined JoinTexts(const std::string& first, const std::string& second) {
+Joined JoinTexts(std::string_view first, std::string_view second) {
   std::string joined = TrimRightBlanks(first) + TrimRightBlanks(second);
   if (int(joined.size()) <= kLineWidth) return {joined, ""};
   // Cut at the last blank that leaves the first text whole, else at 140.
@@ -592,7 +592,7 @@ std::string TimeOfDayText(const platform::LocalTime& t) {
 }
 
 bool WordAtCursor(const Editor& ed, int& first, int& last) {
-  const std::string& s = ed.store.Stored(ed.state.cursorLine);
+  const std::string_view s = ed.store.Stored(ed.state.cursorLine);
   int len = int(s.size()), c = ed.state.cursorColumn;
   if (len == 0) return false;
   if (c <= len && s[std::size_t(c - 1)] == ' ') return false;
@@ -614,7 +614,7 @@ bool ParagraphAtCursor(const Editor& ed, int& first, int& last) {
   if (ed.store.IsBlank(line)) return false;
   first = line;
   while (first > 1) {
-    const std::string& above = ed.store.Stored(first - 1);
+    const std::string_view above = ed.store.Stored(first - 1);
     if (above.empty() || HasParagraphMark(above)) break;
     --first;
   }

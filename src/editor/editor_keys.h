@@ -32,7 +32,7 @@ bool ParagraphAtCursor(const Editor& ed, int& first, int& last);
 struct Joined {
   std::string line, rest;
 };
-Joined JoinTexts(const std::string& first, const std::string& second);
+Joined JoinTexts(std::string_view first, std::string_view second);
 
 std::string DateText(const platform::LocalTime& t);       // DD.MM.YY
 std::string TimeOfDayText(const platform::LocalTime& t);  // HH:MM:SS

@@ -84,7 +84,7 @@ int PageNumber(const Editor& ed, int line) {
   return (line - 1) / usable + 1;
 }
 
-void DrawLine(Editor& ed, int row, int n, const std::string& text) {
+void DrawLine(Editor& ed, int row, int n, std::string_view text) {
   const auto& c = ed.ui.colours;
   auto& s = ed.ui.screen;
   const auto& st = ed.state;

@@ -17,7 +17,7 @@ void DrawModeFields(Editor& ed);
 // The pending command prefix ("^K", "^Q", "^O"; "" blanks it) at column 40.
 void DrawPrefix(Editor& ed, const std::string& prefix);
 void DrawFreeMemory(Editor& ed);
-void DrawLine(Editor& ed, int row, int n, const std::string& text);
+void DrawLine(Editor& ed, int row, int n, std::string_view text);
 void DrawCursorLine(Editor& ed);
 void RedrawTextArea(Editor& ed);
 void ScrollDownOne(Editor& ed);

@@ -12,7 +12,7 @@ namespace {
 constexpr uint64_t kNoPosition = ~0ull;
 
 // What a text costs in the store: its length and two bytes, nothing when empty.
-std::size_t Charge(const std::string& text) {
+std::size_t Charge(const LineText& text) {
   return text.empty() ? 0 : text.size() + 2;
 }
 
@@ -129,7 +129,7 @@ History::Change* History::Add(Kind kind, int a, int b, int c) {
   return &step.changes.back();
 }
 
-bool History::RecordPut(int n, std::string& before) {
+bool History::RecordPut(int n, LineText& before) {
   Step* step = Open();
   if (!step) return false;
   // Typing into a line puts it again and again: the step keeps the first text.
@@ -142,7 +142,7 @@ bool History::RecordPut(int n, std::string& before) {
   return true;
 }
 
-bool History::RecordMove(int s, int t, std::string& target) {
+bool History::RecordMove(int s, int t, LineText& target) {
   if (!Open()) return false;
   Change* change = Add(Kind::Move, s, t, 0);
   if (!change) return false;
@@ -166,7 +166,7 @@ void History::RecordRotate(int first, int middle, int last) {
   if (Open()) Add(Kind::Rotate, first, middle, last);
 }
 
-void History::ToRecord(Step& step, std::string& record, std::string& line) {
+void History::ToRecord(Step& step, LineText& record, LineText& line) {
   const std::size_t charge = Charge(line);
   record = std::move(line);
   line.clear();
@@ -176,7 +176,7 @@ void History::ToRecord(Step& step, std::string& record, std::string& line) {
   bytes_ += charge;
 }
 
-void History::ToLine(Step& step, std::string& line, std::string& record) {
+void History::ToLine(Step& step, LineText& line, LineText& record) {
   const std::size_t charge = Charge(record);
   line = std::move(record);
   record.clear();
@@ -186,8 +186,8 @@ void History::ToLine(Step& step, std::string& line, std::string& record) {
   bytes_ -= charge;
 }
 
-void History::Swap(Step& step, std::string& record, std::string& line) {
-  std::string text = std::move(line);
+void History::Swap(Step& step, LineText& record, LineText& line) {
+  LineText text = std::move(line);
   ToLine(step, line, record);
   ToRecord(step, record, text);
 }
@@ -196,12 +196,11 @@ void History::TakeLines(Step& step, Change& change) {
   std::string record;
   std::size_t charges = 0;
   for (int n = change.a; n < change.a + change.b; ++n) {
-    std::string& line = store_.lines_[std::size_t(n)];
+    LineText& line = store_.lines_[std::size_t(n)];
     record += char(line.size());
-    record += line;
+    record += line.View();
     charges += Charge(line);
     line.clear();
-    line.shrink_to_fit();
   }
   // The deleted lines' memory passes to the step: never more than they held,
   // but for a byte per empty line.
@@ -209,15 +208,16 @@ void History::TakeLines(Step& step, Change& change) {
   budget_.ChargeYielding(record.size());
   step.bytes += record.size();
   bytes_ += record.size();
-  change.text = std::move(record);
+  change.text.Assign(record);
 }
 
 void History::GiveLines(Step& step, Change& change) {
   std::size_t p = 0, charges = 0;
+  const std::string_view record = change.text.View();
   for (int n = change.a; n < change.a + change.b; ++n) {
-    const std::size_t length = uint8_t(change.text[p]);
-    std::string& line = store_.lines_[std::size_t(n)];
-    line.assign(change.text, p + 1, length);
+    const std::size_t length = uint8_t(record[p]);
+    LineText& line = store_.lines_[std::size_t(n)];
+    line.Assign(record.substr(p + 1, length));
     charges += Charge(line);
     p += length + 1;
   }
@@ -226,7 +226,6 @@ void History::GiveLines(Step& step, Change& change) {
   bytes_ -= change.text.size();
   budget_.Overdraw(charges);
   change.text.clear();
-  change.text.shrink_to_fit();
 }
 
 void History::Apply(Step& step, Change& change, bool forward) {
@@ -237,8 +236,8 @@ void History::Apply(Step& step, Change& change, bool forward) {
       Swap(step, change.text, lines[std::size_t(change.a)]);
       return;
     case Kind::Move: {
-      std::string& source = lines[std::size_t(change.a)];
-      std::string& target = lines[std::size_t(change.b)];
+      LineText& source = lines[std::size_t(change.a)];
+      LineText& target = lines[std::size_t(change.b)];
       if (forward) {
         ToRecord(step, change.text, target);
         target = std::move(source);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/line_text.h"
 #include "platform/memory_budget.h"
 
 namespace editor {
@@ -65,8 +66,8 @@ class History {
   // removes text take that text from the store (true), or leave it to be
   // released by the caller (false: nothing is being recorded, or the step
   // already holds what the line was before).
-  bool RecordPut(int n, std::string& before);
-  bool RecordMove(int s, int t, std::string& target);
+  bool RecordPut(int n, LineText& before);
+  bool RecordMove(int s, int t, LineText& target);
   void RecordInsert(int a, int count);
   bool RecordDelete(int a, int count);
   void RecordRotate(int first, int middle, int last);
@@ -85,7 +86,7 @@ class History {
   struct Change {
     Kind kind;
     int a, b, c;
-    std::string text;
+    LineText text;
   };
   struct Step {
     uint64_t id;
@@ -107,9 +108,9 @@ class History {
   void Close();
   // A line's text passes into a record, a record's into a line, or the two
   // change places; their charges follow them.
-  void ToRecord(Step& step, std::string& record, std::string& line);
-  void ToLine(Step& step, std::string& line, std::string& record);
-  void Swap(Step& step, std::string& record, std::string& line);
+  void ToRecord(Step& step, LineText& record, LineText& line);
+  void ToLine(Step& step, LineText& line, LineText& record);
+  void Swap(Step& step, LineText& record, LineText& line);
   // Lines a.. of a Delete pass into its record and back.
   void TakeLines(Step& step, Change& change);
   void GiveLines(Step& step, Change& change);

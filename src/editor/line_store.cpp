@@ -5,7 +5,6 @@
 namespace editor {
 
 namespace {
-const std::string kEmpty;
 constexpr std::size_t kReferenceBytes = 4;  // one table entry
 }  // namespace
 
@@ -34,16 +33,16 @@ LineStore::~LineStore() {
 bool LineStore::Create() {
   table_ = platform::BudgetCharge(budget_, std::size_t(kTableSize) * kReferenceBytes);
   if (!table_) return false;
-  lines_.assign(kTableSize + 1, std::string());
+  lines_.clear();
+  lines_.resize(kTableSize + 1);
   highest = 1;
   return true;
 }
 
 void LineStore::Release(int n) {
-  std::string& line = lines_[std::size_t(n)];
+  LineText& line = lines_[std::size_t(n)];
   if (!line.empty()) budget_.Release(line.size() + 2);
   line.clear();
-  line.shrink_to_fit();
 }
 
 void LineStore::Clear() {
@@ -58,9 +57,9 @@ void LineStore::Clear() {
   state_.ResetBlock();
 }
 
-const std::string& LineStore::Stored(int n) const {
-  if (n < 1 || n > kMaxLines || n >= int(lines_.size())) return kEmpty;
-  return lines_[std::size_t(n)];
+std::string_view LineStore::Stored(int n) const {
+  if (n < 1 || n > kMaxLines || n >= int(lines_.size())) return {};
+  return lines_[std::size_t(n)].View();
 }
 
 std::string LineStore::Get(int n) const {
@@ -81,23 +80,27 @@ bool LineStore::Put(int n, std::string_view text) {
     if (n == highest && n > 1) --highest;
     return true;
   }
-  std::string s(text);
-  if (HasParagraphMark(s)) {
-    std::replace(s.begin(), s.end(), kParagraphMark, ' ');
-    s = TrimRightBlanks(s);
+  std::string marked;
+  std::string_view s = text;
+  if (HasParagraphMark(text)) {
+    marked.assign(text);
+    std::replace(marked.begin(), marked.end(), kParagraphMark, ' ');
+    marked = TrimRightBlanks(marked);
     // A mark moved to the end still fits in the line's 140 characters.
-    if (s.size() >= std::size_t(kLineWidth)) s = TrimRightBlanks(s.substr(0, kLineWidth - 1));
-    s += kParagraphMark;
+    if (marked.size() >= std::size_t(kLineWidth))
+      marked = TrimRightBlanks(std::string_view(marked).substr(0, kLineWidth - 1));
+    marked += kParagraphMark;
+    s = marked;
   }
-  std::string& line = lines_[std::size_t(n)];
+  LineText& line = lines_[std::size_t(n)];
   if (budget_.LargestFreeBlock() < kMinFreeForPut || !budget_.Reserve(s.size() + 2)) {
     if (!memoryFull && onMemoryFull) onMemoryFull();
     memoryFull = true;
     return false;
   }
-  if (s != line) history.RecordPut(n, line);  // takes the old text when it records it
+  if (s != line.View()) history.RecordPut(n, line);  // takes the old text when it records it
   if (!line.empty()) budget_.Release(line.size() + 2);
-  line = std::move(s);
+  line.Assign(s);
   memoryFull = false;
   unchanged = false;
   if (n > highest) highest = n;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/history.h"
+#include "editor/line_text.h"
 #include "platform/memory_budget.h"
 
 namespace editor {
@@ -63,8 +64,9 @@ class LineStore {
 
   // The line padded with blanks to 140 characters (blank beyond 9999).
   std::string Get(int n) const;
-  // The line as stored: without trailing blanks ("" when empty).
-  const std::string& Stored(int n) const;
+  // The line as stored: without trailing blanks ("" when empty). Valid until
+  // the line changes.
+  std::string_view Stored(int n) const;
   bool IsBlank(int n) const { return Stored(n).empty(); }
 
   // Stores a text as line n (cut to 140, trailing blanks removed, at most one
@@ -110,7 +112,7 @@ class LineStore {
 
   platform::MemoryBudget& budget_;
   EditorState& state_;
-  std::vector<std::string> lines_;  // index 0 unused
+  std::vector<LineText> lines_;  // index 0 unused
   platform::BudgetCharge table_;
 
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "editor/editor_screen.h"
 #include "editor/formatting.h"
@@ -220,12 +221,15 @@ ReadText ReadWholeText(platform::File& file, const TextForm& fallback,
 
 TextForm ProbeTextForm(platform::File& file, const TextForm& fallback) {
   TextFormProbe probe(fallback);
-  char piece[16 * 1024];
+  // On the heap: memory the text's lines take over afterwards, where pages
+  // of the stack would stay with the process unused.
+  constexpr std::size_t kPiece = 16 * 1024;
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
   for (uint64_t at = 0; at <= kLongestTextFile;) {
     std::size_t got = 0;
-    if (file.ReadAt(at, piece, sizeof piece, got) != 0 || got == 0) break;
+    if (file.ReadAt(at, piece.get(), kPiece, got) != 0 || got == 0) break;
     at += got;
-    if (!probe.Feed(std::string_view(piece, got))) break;
+    if (!probe.Feed(std::string_view(piece.get(), got))) break;
   }
   return probe.Form();
 }

@@ -51,7 +51,7 @@ void FillDocument(editor::Editor& ed, const std::function<bool()>& goOn,
   editor::LineStore& store = ed.store;
   std::vector<int> reformat;
   for (int i = 1; i <= store.highest && goOn(); ++i) {
-    const std::string stored = store.Stored(i);
+    const std::string stored(store.Stored(i));
     FilledLine f = fill(stored);
     if (f.text != stored) store.Put(i, f.text);
     if (f.reformat) reformat.push_back(i);
@@ -78,7 +78,7 @@ class LetterRun {
  public:
   explicit LetterRun(Letters& l) : l_(l), state_(l.ed.state), unchanged_(l.ed.store.unchanged) {
     const editor::LineStore& store = l.ed.store;
-    for (int n = 1; n <= store.highest; ++n) letter_.push_back(store.Stored(n));
+    for (int n = 1; n <= store.highest; ++n) letter_.emplace_back(store.Stored(n));
   }
   // A run left by an exception (the program ending) still leaves the letter,
   // not a filled copy, for the recovery file.
@@ -114,7 +114,7 @@ class LetterRun {
     filled_ = true;
     FillDocument(ed, goOn, fill);
     const print::DocumentLines document{ed.store.highest,
-                                        [&ed](int n) { return ed.store.Stored(n); }};
+                                        [&ed](int n) { return std::string(ed.store.Stored(n)); }};
     const bool printed = print::PrintDocument(l_.printing, document, false);
     Reload();
     return printed;

@@ -354,20 +354,24 @@ int ReadWholeFile(Files& files, const std::string& path, std::string& bytes, uin
   bytes.clear();
   File f;
   if (int e = files.Open(path, OpenOptions::ForReading(), f)) return e;
-  char buffer[16384];
+  // Straight into the result, piece by piece (no buffer on the stack, whose
+  // pages would stay with the process).
+  constexpr std::size_t kPiece = 16384;
   for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kPiece);
     std::size_t got = 0;
-    int e = f.Read(buffer, sizeof buffer, got);
+    int e = f.Read(bytes.data() + had, kPiece, got);
+    bytes.resize(had + (e ? 0 : got));
     if (e) {
       bytes.clear();
       return e;
     }
-    if (bytes.size() + got > limit) {
+    if (bytes.size() > limit) {
       bytes.clear();
       return EFBIG;
     }
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
+    if (got < kPiece) break;
   }
   return f.Close();
 }

@@ -109,7 +109,7 @@ TEST(BlockKeys, FormatTwoParagraphsIntoOne) {
   r.Run();
   int marks = 0, last = 0;
   for (int n = 1; n <= r.ed.store.LastNonEmpty(); ++n) {
-    const std::string& s = r.ed.store.Stored(n);
+    const std::string_view s = r.ed.store.Stored(n);
     marks += int(std::count(s.begin(), s.end(), char(255)));
     last = n;
   }

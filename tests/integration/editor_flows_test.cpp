@@ -51,7 +51,7 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
   p.Then([&] {
     std::string text;
     for (int n = 1; n <= p.app->editor.store.highest; ++n)
-      text += p.app->editor.store.Stored(n) + "\r\n";
+      text += std::string(p.app->editor.store.Stored(n)) + "\r\n";
     EXPECT_EQ(Hex(text), Hex(typedText));
   });
   // The right margin to column 50 (^O R), then the paragraph formatted anew (Alt-F).
@@ -121,7 +121,7 @@ TEST(EditorFlows, ALetterTypedFormattedSavedAndReloadedThroughThePickList) {
 std::vector<std::string> Lines(const test::ProgramRun& p) {
   std::vector<std::string> out;
   for (int n = 1; n <= p.app->editor.store.highest; ++n)
-    out.push_back(p.app->editor.store.Stored(n));
+    out.emplace_back(p.app->editor.store.Stored(n));
   return out;
 }
 

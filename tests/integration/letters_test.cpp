@@ -46,7 +46,7 @@ struct LetterRun : test::ProgramRun {
   std::vector<std::string> Text() const {
     std::vector<std::string> lines;
     for (int n = 1; n <= app->editor.store.highest; ++n)
-      lines.push_back(app->editor.store.Stored(n));
+      lines.emplace_back(app->editor.store.Stored(n));
     return lines;
   }
 };

@@ -15,7 +15,7 @@ namespace k = ui::key;
 // Line n of the document as UTF-8, without its indentation, trailing blanks
 // and paragraph mark.
 std::string Text(const test::ProgramRun& p, int n) {
-  std::string line = p.app->editor.store.Stored(n);
+  std::string line(p.app->editor.store.Stored(n));
   std::erase(line, char(255));
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return "";

@@ -46,7 +46,7 @@ TEST(Printing, TheMenuPrintsTheDocumentAsOneJob) {
   p.Then([&] { EXPECT_TRUE(p.ScreenShows("Text auf Drucker ausgeben?")) << p.Screen(); });
   p.Keys({k::kEnter});  // "Ja"
   p.Run();
-  const std::string line = p.app->editor.store.Stored(1);
+  const std::string line(p.app->editor.store.Stored(1));
   ASSERT_NE(line.find("ab.BF"), std::string::npos) << line;
   std::string expected = line.substr(0, line.find("ab")) + "ab\x1b" "Ecd\x1b" "Fef\r\n";
   expected += Repeat(" \r\n", 65 + 6);  // the page filled, the perforation
@@ -90,7 +90,7 @@ TEST(Printing, ControlCodesAreInsertedFromTheMenuAndAltS) {
   p.Keys({k::kEsc});  // "Zurück": the main menu again
   p.Then([&] { EXPECT_TRUE(p.ScreenShows("[ RA-ZODO 2.03 ]")) << p.Screen(); });
   p.Run();
-  const std::string line = p.app->editor.store.Stored(1);
+  const std::string line(p.app->editor.store.Stored(1));
   EXPECT_EQ(line.substr(line.find('a')), "ab.EFc.BFx");
 }
 

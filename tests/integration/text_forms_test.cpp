@@ -79,7 +79,7 @@ TEST(TextForms, DtpLadenWrapsTheParagraphsOfALinuxText) {
   ASSERT_FALSE(p.Ended());
   std::vector<std::string> lines;
   for (int n = 1; n <= p.app->editor.store.highest; ++n)
-    lines.push_back(p.app->editor.store.Stored(n));
+    lines.emplace_back(p.app->editor.store.Stored(n));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "         Ein Absatz, der in der Datei über drei kurze Zeilen geht."_cp + M,
                        M, "         Zweiter." + M}));

@@ -13,7 +13,7 @@ const std::string M(1, char(255));
 std::vector<std::string> Lines(const test::ProgramRun& p) {
   std::vector<std::string> out;
   for (int n = 1; n <= p.app->editor.store.LastNonEmpty(); ++n)
-    out.push_back(p.app->editor.store.Stored(n));
+    out.emplace_back(p.app->editor.store.Stored(n));
   return out;
 }
 

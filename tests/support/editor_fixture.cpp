@@ -37,7 +37,7 @@ void EditorFixture::SetText(const std::vector<std::string>& lines) {
 
 std::vector<std::string> EditorFixture::Text() const {
   std::vector<std::string> out;
-  for (int n = 1; n <= ed.store.highest; ++n) out.push_back(ed.store.Stored(n));
+  for (int n = 1; n <= ed.store.highest; ++n) out.emplace_back(ed.store.Stored(n));
   return out;
 }
 

@@ -26,7 +26,7 @@ struct EditorFixture {
   std::vector<std::string> Text() const;  // stored lines 1..highest (CP437)
   // Lines 1 to the last non-empty one, as stored (UTF-8, no trailing blanks).
   std::vector<std::string> Lines() const;
-  std::string Line(int n) const { return Utf(ed.store.Stored(n)); }
+  std::string Line(int n) const { return Utf(std::string(ed.store.Stored(n))); }
 
   void Block(int beginLine, int beginColumn, int endLine, int endColumn);
   void Cursor(int line, int column);

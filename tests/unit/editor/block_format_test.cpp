@@ -39,7 +39,7 @@ TEST(FormatBlock, TwoParagraphsBecomeOneJustifiedParagraph) {
   EXPECT_EQ(lines.back(), "Danach");
   for (int i = 0; i < used; ++i) {
     SCOPED_TRACE(lines[std::size_t(i)]);
-    const std::string stored = d.ed.store.Stored(i + 1);
+    const std::string stored(d.ed.store.Stored(i + 1));
     EXPECT_EQ(stored.find_first_not_of(' '), 9u);  // starts at the left margin
     const bool last = i == used - 1;
     EXPECT_EQ(editor::HasParagraphMark(stored), last);

@@ -470,7 +470,7 @@ TEST(EditorKeys, TypingInColumn140KeepsTheParagraphMark) {
     At(f, 1, 140);
     f.hui.terminal.PushText("z");
     f.RunEditorKeys();
-    const std::string line = f.ed.store.Stored(1);
+    const std::string line(f.ed.store.Stored(1));
     EXPECT_EQ(line.back(), editor::kParagraphMark) << c.text.size() << " " << c.overwrite;
     EXPECT_EQ(std::count(line.begin(), line.end(), 'a'),
               std::count(c.text.begin(), c.text.end(), 'a'));

@@ -47,7 +47,7 @@ struct Snapshot {
 };
 Snapshot Take(const editor::Editor& ed) {
   Snapshot s;
-  for (int n = 1; n <= ed.store.LastNonEmpty(); ++n) s.lines.push_back(ed.store.Stored(n));
+  for (int n = 1; n <= ed.store.LastNonEmpty(); ++n) s.lines.emplace_back(ed.store.Stored(n));
   s.line = ed.state.cursorLine;
   s.column = ed.state.cursorColumn;
   return s;
@@ -84,6 +84,11 @@ TEST(History, EveryKindOfChangeIsUndoneAndRedoneExactly) {
   const std::vector<int> paragraphBlock = {4, 1, 5, editor::kLineWidth};
   const std::vector<int> columnBlock = {1, 10, 3, 20};
   const std::vector<Key> changedLine = Keys({k::kUp, k::kDown}) + Typed("xyz");  // for ^Q L
+  // Lines that together hold far more than 255 characters, taken out at once.
+  std::vector<std::string> longLines;
+  for (char c = 'a'; c <= 'f'; ++c) longLines.push_back(std::string(9, ' ') + std::string(100, c));
+  longLines.push_back("Ende");
+  const std::vector<int> longBlock = {1, 1, 6, editor::kLineWidth};
   const ChangeCase cases[] = {
       {"typing a word", letter, 1, 10, false, {}, Typed("Liebe ")},
       {"typing over", letter, 5, 10, true, {}, Typed("Z")},
@@ -103,6 +108,7 @@ TEST(History, EveryKindOfChangeIsUndoneAndRedoneExactly) {
       {"line block move up", letter, 1, 5, false, lineBlock, Prefixed(k::Ctrl('K'), 'V')},
       {"line block move down", letter, 6, 5, false, lineBlock, Prefixed(k::Ctrl('K'), 'V')},
       {"line block delete", letter, 1, 5, false, lineBlock, Prefixed(k::Ctrl('K'), 'Y')},
+      {"long line block delete", longLines, 7, 1, false, longBlock, Prefixed(k::Ctrl('K'), 'Y')},
       {"column block copy", letter, 4, 30, false, columnBlock, Prefixed(k::Ctrl('K'), 'C')},
       {"column block move", letter, 4, 30, false, columnBlock, Prefixed(k::Ctrl('K'), 'V')},
       {"column block delete", letter, 1, 5, false, columnBlock, Prefixed(k::Ctrl('K'), 'Y')},

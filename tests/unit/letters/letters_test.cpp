@@ -156,7 +156,7 @@ struct LettersTest : ::testing::Test {
   }
   Lines Text() const {
     Lines out;
-    for (int n = 1; n <= ed.store.highest; ++n) out.push_back(ed.store.Stored(n));
+    for (int n = 1; n <= ed.store.highest; ++n) out.emplace_back(ed.store.Stored(n));
     return out;
   }
   // The printed lines (without the line ends).
