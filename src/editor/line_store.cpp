@@ -58,7 +58,7 @@ void LineStore::Clear() {
 }
 
 std::string_view LineStore::Stored(int n) const {
-  if (n < 1 || n > kMaxLines || n >= int(lines_.size())) return {};
+  if (n < 1 || n > kMaxLines || n >= int(lines_.size())) return "";
   return lines_[std::size_t(n)].View();
 }
 

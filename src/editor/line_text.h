@@ -52,8 +52,9 @@ class LineText {
     if (block_) std::memcpy(&length, block_, sizeof length);
     return length;
   }
+  // Never a null pointer, also when empty (as a std::string's data).
   std::string_view View() const {
-    return block_ ? std::string_view(block_ + sizeof(uint32_t), size()) : std::string_view();
+    return block_ ? std::string_view(block_ + sizeof(uint32_t), size()) : std::string_view("");
   }
 
  private:
