@@ -282,6 +282,20 @@ void OutputChannel::EndJob() {
   if (hadJob) TellJobResult(r);
 }
 
+void OutputChannel::AbandonJob() noexcept {
+  printAborted = true;
+  try {
+    pages_.reset();
+    if (IsFile()) {
+      FlushFile(false);  // what the job wrote stays in the file
+    } else if (ports_) {
+      ports_->EndJob(Target(), true);
+    }
+  } catch (...) {
+    // Already on the way out through an exception: nothing more to do here.
+  }
+}
+
 void OutputChannel::TellJobResult(const platform::JobResult& r) {
   if (r.ok) return;
   if (r.exitStatus >= 0)
@@ -300,7 +314,7 @@ void OutputChannel::WriteFile(std::string_view s) {
   if (fileBuffer_.size() >= kFileBuffer) FlushFile();
 }
 
-bool OutputChannel::FlushFile() {
+bool OutputChannel::FlushFile(bool report) {
   if (!fileOpen_ || fileBuffer_.empty()) return fileError_ == 0;
   const std::size_t size = fileBuffer_.size();
   std::size_t n = 0;
@@ -309,7 +323,7 @@ bool OutputChannel::FlushFile() {
   fileBuffer_.clear();
   if (error != 0 || n < size) {
     fileError_ = error != 0 ? error : ENOSPC;
-    ReportFileError();
+    if (report) ReportFileError();
     return false;
   }
   return true;

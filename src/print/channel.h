@@ -9,6 +9,7 @@
 // One print command is one job on its target: the command holds a PrintJob
 // while it prints, and the job ends when the outermost PrintJob goes.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,10 +76,14 @@ class OutputChannel {
  private:
   friend class PrintJob;
   void EndJob();
+  // The job left by an exception (the program's end, a fatal error): the
+  // target's job is cancelled and held output dropped, with no window and no
+  // wait, and nothing thrown.
+  void AbandonJob() noexcept;
   bool IsFile() const { return channelIndex == 2 || channelIndex == 3; }
   int Target() const { return channelIndex < 2 ? channelIndex : channelIndex - 2; }
   void WriteFile(std::string_view s);
-  bool FlushFile();
+  bool FlushFile(bool report = true);
   void CloseFile();
   void ReportFileError();
   void Offer(const std::function<bool()>& taken);
@@ -111,17 +116,30 @@ class OutputChannel {
 // One print command: the job on the channel's target ends when the outermost
 // PrintJob goes (also after ESC); held bytes are delivered or, after an
 // abort, dropped.
+//
+// Ending a job may wait for the printer or show a message, and a wait ends
+// the program when it has been told to end (it throws): so the end of a job
+// left normally may throw, and a job left by an exception is given up
+// without waiting or showing anything.
 class PrintJob {
  public:
-  explicit PrintJob(OutputChannel& channel) : channel_(channel) { ++channel_.jobDepth_; }
-  ~PrintJob() {
-    if (--channel_.jobDepth_ == 0) channel_.EndJob();
+  explicit PrintJob(OutputChannel& channel)
+      : channel_(channel), exceptions_(std::uncaught_exceptions()) {
+    ++channel_.jobDepth_;
+  }
+  ~PrintJob() noexcept(false) {
+    if (--channel_.jobDepth_ != 0) return;
+    if (std::uncaught_exceptions() > exceptions_)
+      channel_.AbandonJob();
+    else
+      channel_.EndJob();
   }
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
  private:
   OutputChannel& channel_;
+  int exceptions_;  // in flight when the job began
 };
 
 }  // namespace print

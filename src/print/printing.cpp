@@ -30,11 +30,15 @@ bool PrintDocument(Printing& p, const DocumentLines& doc, bool askFirst) {
   auto& box = p.ui.dialogs.textBox;
   box.Show("Ausgabe auf Drucker");
   p.ui.screen.Flush();
-  std::optional<PrintJob> job(std::in_place, p.channel);
-  const bool escaped = !DocumentPrintLines(
-      p.driver, doc.count, doc.line, [&] { return EscWaiting(p.ui); },
-      [&](std::string_view line) { p.PrintLine(line); });
-  job.reset();  // the job ends while the window still says what happens
+  bool escaped = false;
+  {
+    // The job ends at the end of this block, while the window still says
+    // what happens.
+    PrintJob job(p.channel);
+    escaped = !DocumentPrintLines(
+        p.driver, doc.count, doc.line, [&] { return EscWaiting(p.ui); },
+        [&](std::string_view line) { p.PrintLine(line); });
+  }
   box.Hide();
   if (escaped) {
     p.ui.dialogs.messageBox.Tell("Ausdruck vom Benutzer abgebrochen!");

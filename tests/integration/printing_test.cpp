@@ -2,11 +2,14 @@
 // ports.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 #include "support/program.h"
 #include "support/scripted_printer_ports.h"
 #include "ui/keys.h"
@@ -209,3 +212,51 @@ TEST(Printing, ThePreviewShowsThePagesOfALetter) {
 }
 
 }  // namespace
+
+// SIGTERM while the printer holds the program up: the job is given up on
+// the way out (no window, no wait), the program ends with the signal's code
+// and the text is kept in a recovery copy.
+TEST(Printing, ATerminateSignalWhilePrintingEndsTheProgramCleanly) {
+  struct Case {
+    const char* name;
+    std::deque<uint8_t> send, flush;
+    platform::JobResult result;
+    bool cancelled;  // the signal came while printing, not at the job's end
+  };
+  const uint8_t ready = platform::printer_status::kReady;
+  const uint8_t busy = platform::printer_status::kNotTaken;
+  const Case cases[] = {
+      // The job is left by the program's end: it is cancelled without a
+      // window (the printer still holds the program up).
+      {"the printer stops taking bytes", {ready, ready, busy}, {busy}, {}, true},
+      // The job has ended; its error message waits for a key when the
+      // signal comes.
+      {"the job ends with an error", {}, {}, {false, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ClearSignals();
+    PrintingRun p;
+    p.UseEpson9();
+    auto& lst1 = p.ports->targets[platform::kLst1];
+    lst1.send = c.send;
+    lst1.flush = c.flush;
+    lst1.result = c.result;
+    p.Type("e");
+    p.Type("Brief an Anna");
+    p.Keys({k::kEsc});
+    p.Type("d");
+    p.Keys({k::kEnter});  // "Ja": the printer takes two bytes, then waits
+    p.Then([] { platform::SimulateSignal(SIGTERM); });
+    p.Run();
+    platform::ClearSignals();
+    ASSERT_TRUE(p.Ended()) << p.Screen();
+    EXPECT_EQ(p.ExitCode(), 128 + SIGTERM);
+    EXPECT_EQ(lst1.jobs, 1);
+    EXPECT_EQ(lst1.cancelled, c.cancelled ? 1 : 0);
+    if (c.cancelled) {
+      EXPECT_EQ(lst1.received.size(), 2u);
+    }
+    EXPECT_TRUE(std::filesystem::exists(p.dir.Path() / "NONAME.R01"));
+  }
+}
