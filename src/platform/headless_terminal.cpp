@@ -32,6 +32,7 @@ HeadlessTerminal::Scripted* HeadlessTerminal::Front() {
 }
 
 bool HeadlessTerminal::WaitForInput(int timeoutMs) {
+  if (onWait) onWait();
   Scripted* s = Front();
   if (!s) {
     // A look without waiting is answered; waiting for what can never come ends

@@ -47,6 +47,9 @@ class HeadlessTerminal : public Terminal {
 
   // Called with every presented picture: what the user would have seen.
   std::function<void(const CellGrid&)> onPresent;
+  // Called whenever the program looks for input (to raise a signal at the
+  // n-th look).
+  std::function<void()> onWait;
 
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
