@@ -120,7 +120,7 @@ const Flow kFlows[] = {
        s.Type("s");  // "Serienbriefe drucken"
        s.Keys({k::kEsc});
      }},
-    {"the address module: cards, marks, search, lists, delete and undelete",
+    {"the address module: cards, marks, search, a list, delete, undelete, delete marked",
      [](Session& s) {
        s.AscPrinter();
        s.Type("a");  // "Adressenverwaltung"
@@ -140,7 +140,10 @@ const Flow kFlows[] = {
        s.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kEnter});  // "Liste (markierte)"
        s.Type("kl");
        s.Type("kw");
-       s.Keys({k::kEnter, k::kEsc});
+       s.Keys({k::kEnter});
+       s.Type("m");  // "Markieren": "Alle löschen", confirmed
+       s.Keys({k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kDown, k::kEnter,
+               k::kEnter, k::kEsc});
      }},
 };
 
