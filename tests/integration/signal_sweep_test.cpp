@@ -1,9 +1,9 @@
-// SIGTERM at every point where the program looks for input, along sessions
-// through the whole program: whatever it was doing (a dialog, a card being
-// stored, a print job waiting for the printer, a form letter), it ends with
-// the signal's exit code, leaves at most one recovery copy and a card file
-// that passes the card-file analysis. A second end thrown while the first
-// one unwinds would abort this test program.
+// SIGTERM, or a fatal end, at every point where the program looks for
+// input, along sessions through the whole program: whatever it was doing (a
+// dialog, a card being stored, a print job waiting for the printer, a form
+// letter), it ends with that end's exit code, leaves at most one recovery
+// copy and a card file that passes the card-file analysis. A second end
+// thrown while the first one unwinds would abort this test program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "address/card_file.h"
 #include "platform/cp437.h"
+#include "platform/program_exit.h"
 #include "platform/signals.h"
 #include "print/driver.h"
 #include "support/program.h"
@@ -157,7 +158,7 @@ std::vector<std::string> RecoveryCopies(const std::filesystem::path& dir) {
   return found;
 }
 
-TEST(SignalSweep, ASignalAtAnyLookForInputEndsTheProgramCleanly) {
+TEST(SignalSweep, ASignalOrAFatalEndAtAnyLookForInputEndsTheProgramCleanly) {
   for (const Flow& flow : kFlows) {
     SCOPED_TRACE(flow.name);
     platform::ClearSignals();
@@ -180,22 +181,29 @@ TEST(SignalSweep, ASignalAtAnyLookForInputEndsTheProgramCleanly) {
     // The last looks are those of the idle seconds and of the script's end.
     const int last = looks - 3;
     const int step = std::max(1, last / 60);
+    // Each look: a signal that the next check sees, or a fatal end thrown
+    // by the look itself (as a terminal that fails).
     for (int at = 1; at <= last; at += step) {
-      SCOPED_TRACE("signal at look " + std::to_string(at) + " of " + std::to_string(looks));
-      Session s;
-      script(s);
-      int seen = 0;
-      s.p.terminal.onWait = [&seen, at] {
-        if (++seen == at) platform::SimulateSignal(SIGTERM);
-      };
-      s.p.Run();
-      platform::ClearSignals();
-      ASSERT_TRUE(s.p.Ended()) << s.p.Screen();
-      EXPECT_EQ(s.p.ExitCode(), 128 + SIGTERM);
-      EXPECT_LE(RecoveryCopies(s.p.dir.Path()).size(), 1u);
-      if (s.p.dir.Exists("VU-ZEV.DAT")) {
-        const auto a = address::AnalyseCardFile(address::CardFileNames::ForBase("VU-ZEV"));
-        EXPECT_TRUE(a.Sound());
+      for (const bool fatal : {false, true}) {
+        SCOPED_TRACE(std::string(fatal ? "fatal end" : "signal") + " at look " +
+                     std::to_string(at) + " of " + std::to_string(looks));
+        Session s;
+        script(s);
+        int seen = 0;
+        s.p.terminal.onWait = [&seen, at, fatal] {
+          if (++seen != at) return;
+          if (fatal) throw platform::ProgramExit(203);
+          platform::SimulateSignal(SIGTERM);
+        };
+        s.p.Run();
+        platform::ClearSignals();
+        ASSERT_TRUE(s.p.Ended()) << s.p.Screen();
+        EXPECT_EQ(s.p.ExitCode(), fatal ? 203 : 128 + SIGTERM);
+        EXPECT_LE(RecoveryCopies(s.p.dir.Path()).size(), 1u);
+        if (s.p.dir.Exists("VU-ZEV.DAT")) {
+          const auto a = address::AnalyseCardFile(address::CardFileNames::ForBase("VU-ZEV"));
+          EXPECT_TRUE(a.Sound());
+        }
       }
     }
   }
