@@ -92,6 +92,27 @@ const Flow kFlows[] = {
        s.Type("neu");
        s.Keys({k::AltLetter('X')});
      }},
+    {"keys through the file box, the menu's file items, block files and Neu",
+     [](Session& s) {
+       s.p.dir.Write("ALT.TXT", "Erste Zeile\r\nZweite Zeile\xff\r\n");
+       s.Type("l");  // "Laden": the file box
+       s.Keys({k::kDown, k::kUp, k::kTab, k::kTab, k::kEsc});
+       s.Type("l");
+       s.Type("ALT.TXT");
+       s.Keys({k::kEnter});
+       s.Type("t");  // "dTp speichern"
+       s.Type("alt.asc");
+       s.Keys({k::kEnter});
+       s.Type("u");  // "steUercodes"
+       s.Keys({k::kDown, k::kEnter});
+       s.Keys({k::kEsc, k::Ctrl('K'), 'B', k::kDown, k::Ctrl('K'), 'K', k::Ctrl('K'), 'W'});
+       s.Type("block.txt");
+       s.Keys({k::kEnter, k::Ctrl('K'), 'R'});
+       s.Type("block.txt");
+       s.Keys({k::kEnter, k::kEsc});
+       s.Type("n");  // "Neu"
+       s.Keys({k::kEnter});
+     }},
     {"a print job held up by the printer",
      [](Session& s) {
        const uint8_t ready = platform::printer_status::kReady;
