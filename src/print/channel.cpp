@@ -86,8 +86,7 @@ OutputChannel::OutputChannel(ui::Ui& ui, PrinterDriver& driver) : ui_(ui), drive
 // printed; a job on a port is left to the ports, which end it themselves.
 OutputChannel::~OutputChannel() {
   if (fileOpen_) {
-    fileReported_ = true;  // nobody is there to be told
-    FlushFile();
+    FlushFile(false);  // nobody is there to be told
     file_.Close();
   }
 }

@@ -6,11 +6,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "address/card_file.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
-#include "print/driver.h"
 #include "support/program.h"
 #include "ui/keys.h"
 
@@ -23,32 +23,15 @@ using Codes = std::vector<std::string>;
 // screen is shown before every key and nothing is typed ahead.
 struct Session {
   test::ProgramRun p;
-  void Keys(std::initializer_list<int> codes) {
-    for (int c : codes) {
-      p.terminal.PushIdle(1);
-      p.terminal.PushKey(uint8_t(c), false);
-    }
-  }
-  void Type(const std::string& utf8) {
-    for (unsigned char c : platform::Utf8ToCp437(utf8)) {
-      p.terminal.PushIdle(1);
-      p.terminal.PushKey(c, c >= 32);
-    }
-  }
+  void Keys(std::initializer_list<int> codes) { p.KeysOneByOne(codes); }
+  void Type(const std::string& utf8) { p.TypeOneByOne(utf8); }
   // Checks the screen when the program has come this far.
   void Expect(const std::string& utf8) {
     p.Then([this, utf8] { EXPECT_TRUE(p.ScreenShows(utf8)) << utf8 << "\n" << p.Screen(); });
   }
-  // A card's code, then its eleven lines (address, phone, remarks), each
-  // ended by Enter: the last Enter of each block goes on to the next.
+  // The last Enter of each block of a card goes on to the next.
   void Card(const std::string& code, std::vector<std::string> lines) {
-    Type(code);
-    Keys({k::kEnter});
-    lines.resize(11);
-    for (const std::string& line : lines) {
-      Type(line);
-      Keys({k::kEnter});
-    }
+    p.TypeCard(code, std::move(lines));
   }
 };
 
@@ -73,12 +56,7 @@ Codes CardCodes(const address::CardFileAnalysis& a, bool markedOnly) {
 // The configured printer "LISTE" writes LISTE.ASC: no margin, 72 lines,
 // every byte as it is.
 void UseAscPrinter(Session& s) {
-  print::PrinterDriver d;
-  print::ResetDriver(d);
-  d.setName("LISTE");
-  d.port() = print::kPortAsc;
-  s.p.dir.Write("LISTE.PRN", std::string(d.record.begin(), d.record.end()));
-  s.p.dir.Write("RA-ZODO.CFG", "LISTE\r\n");
+  s.p.UseAscPrinter();
 }
 
 std::string Pad(const std::string& utf8, std::size_t n) {

@@ -28,18 +28,8 @@ struct LetterRun : test::ProgramRun {
     dir.Write("RA-ZODO.CFG", "LISTE\r\n" + letterhead + "\r\n");
   }
   // Each key after a moment of idle time, as a person types.
-  void Keys(std::initializer_list<int> codes) {
-    for (int c : codes) {
-      terminal.PushIdle(1);
-      terminal.PushKey(uint8_t(c), false);
-    }
-  }
-  void Type(const std::string& utf8) {
-    for (unsigned char c : platform::Utf8ToCp437(utf8)) {
-      terminal.PushIdle(1);
-      terminal.PushKey(c, c >= 32);
-    }
-  }
+  void Keys(std::initializer_list<int> codes) { KeysOneByOne(codes); }
+  void Type(const std::string& utf8) { TypeOneByOne(utf8); }
   void Expect(const std::string& utf8) {
     Then([this, utf8] { EXPECT_TRUE(ScreenShows(utf8)) << utf8 << "\n" << Screen(); });
   }

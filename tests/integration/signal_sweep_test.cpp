@@ -14,12 +14,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "address/card_file.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
-#include "print/driver.h"
 #include "support/program.h"
 #include "support/scripted_printer_ports.h"
 #include "ui/keys.h"
@@ -39,34 +39,11 @@ struct Session {
   Session() {
     p.prepare = [this](app::App& a) { a.printerPorts = ports; };
   }
-  void AscPrinter() {
-    print::PrinterDriver d;
-    print::ResetDriver(d);
-    d.setName("LISTE");
-    d.port() = print::kPortAsc;
-    p.dir.Write("LISTE.PRN", std::string(d.record.begin(), d.record.end()));
-    p.dir.Write("RA-ZODO.CFG", "LISTE\r\n");
-  }
-  void Keys(std::initializer_list<int> codes) {
-    for (int c : codes) {
-      p.terminal.PushIdle(1);
-      p.terminal.PushKey(uint8_t(c), false);
-    }
-  }
-  void Type(const std::string& utf8) {
-    for (unsigned char c : platform::Utf8ToCp437(utf8)) {
-      p.terminal.PushIdle(1);
-      p.terminal.PushKey(c, c >= 32);
-    }
-  }
+  void AscPrinter() { p.UseAscPrinter(); }
+  void Keys(std::initializer_list<int> codes) { p.KeysOneByOne(codes); }
+  void Type(const std::string& utf8) { p.TypeOneByOne(utf8); }
   void Card(const std::string& code, std::vector<std::string> lines) {
-    Type(code);
-    Keys({k::kEnter});
-    lines.resize(11);
-    for (const std::string& line : lines) {
-      Type(line);
-      Keys({k::kEnter});
-    }
+    p.TypeCard(code, std::move(lines));
   }
 };
 

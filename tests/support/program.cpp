@@ -2,7 +2,9 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "print/driver.h"
 #include "support/headless.h"
+#include "ui/keys.h"
 
 namespace test {
 
@@ -32,6 +34,39 @@ void ProgramRun::Keys(std::initializer_list<int> codes) {
 
 void ProgramRun::Type(const std::string& utf8) {
   for (unsigned char c : platform::Utf8ToCp437(utf8)) terminal.PushKey(c, c >= 32);
+}
+
+void ProgramRun::KeysOneByOne(std::initializer_list<int> codes) {
+  for (int c : codes) {
+    terminal.PushIdle(1);
+    terminal.PushKey(uint8_t(c), false);
+  }
+}
+
+void ProgramRun::TypeOneByOne(const std::string& utf8) {
+  for (unsigned char c : platform::Utf8ToCp437(utf8)) {
+    terminal.PushIdle(1);
+    terminal.PushKey(c, c >= 32);
+  }
+}
+
+void ProgramRun::TypeCard(const std::string& code, std::vector<std::string> lines) {
+  TypeOneByOne(code);
+  KeysOneByOne({ui::key::kEnter});
+  lines.resize(11);
+  for (const std::string& line : lines) {
+    TypeOneByOne(line);
+    KeysOneByOne({ui::key::kEnter});
+  }
+}
+
+void ProgramRun::UseAscPrinter() {
+  print::PrinterDriver d;
+  print::ResetDriver(d);
+  d.setName("LISTE");
+  d.port() = print::kPortAsc;
+  dir.Write("LISTE.PRN", std::string(d.record.begin(), d.record.end()));
+  dir.Write("RA-ZODO.CFG", "LISTE\r\n");
 }
 
 void ProgramRun::Then(std::function<void()> f) {

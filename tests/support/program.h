@@ -25,6 +25,16 @@ class ProgramRun {
   // Script helpers.
   void Keys(std::initializer_list<int> codes);  // non-typed key codes
   void Type(const std::string& utf8);           // typed characters
+  // The same as a person types: each key after a moment of idle time, so the
+  // screen is shown before every key and nothing is typed ahead.
+  void KeysOneByOne(std::initializer_list<int> codes);
+  void TypeOneByOne(const std::string& utf8);
+  // A card typed one by one into the card screen: its code, then its eleven
+  // lines (address, phone, remarks), each ended by Enter.
+  void TypeCard(const std::string& code, std::vector<std::string> lines);
+  // The configured printer "LISTE" writes LISTE.ASC: no margin, every byte
+  // as it is.
+  void UseAscPrinter();
   // Runs f once the program has taken every key scripted before it and waits
   // for the next (the keyboard reads ahead, so a plain action would run early).
   void Then(std::function<void()> f);
